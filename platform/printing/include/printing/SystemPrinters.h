@@ -1,0 +1,64 @@
+#pragma once
+
+// Where the system keeps its printers. In WIN.INI the section [Devices] and the key `device`
+// of [windows] belong to the printer configuration, the way Windows NT mapped WIN.INI onto
+// its registry; every other line of WIN.INI stays in the file.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace printing {
+
+struct Destination {
+    std::string name;   // the [Devices] key
+    std::string value;  // "driver,port"
+};
+
+class PrinterConfiguration {
+public:
+    virtual ~PrinterConfiguration() = default;
+    // Every installed printer, in the system's order.
+    virtual std::vector<Destination> destinations() = 0;
+    // The printer that every program prints to by default; std::nullopt when there is none.
+    virtual std::optional<std::string> defaultName() = 0;
+    // false when the system refused, or when the change would not take effect.
+    virtual bool makeDefault(std::string_view name) = 0;
+};
+
+// The printer configuration behind WIN.INI as the profile functions see it. Names are
+// compared without regard to the case of a to z.
+class SystemProfile {
+public:
+    explicit SystemProfile(std::unique_ptr<PrinterConfiguration>);
+
+    // Whether [section] key= belongs to the printer configuration (key empty: the whole
+    // section's key list).
+    bool owns(std::string_view section, std::string_view key) const;
+    bool ownsSection(std::string_view section) const;
+
+    // The value of an owned key; std::nullopt when it is absent.
+    std::optional<std::string> read(std::string_view section, std::string_view key);
+    // The key names of an owned section, in order.
+    std::vector<std::string> keyNames(std::string_view section);
+    // Writes an owned key; false when the write was refused.
+    bool write(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::unique_ptr<PrinterConfiguration> configuration_;
+};
+
+// The printer configuration is chosen once at start: CUPS when a scheduler answers, else
+// WIN.INI's own lines; VANTREL_PRINTERS=cups|file forces either.
+enum class PrinterSource { Automatic, Cups, File };
+
+// Installs the configuration for `source`; with File (or Automatic and no scheduler) nothing
+// is installed and WIN.INI keeps its printers in the file.
+void installSystemPrinters(PrinterSource);
+// The installed mapping, or nullptr.
+SystemProfile* systemPrinters();
+void uninstallSystemPrinters();
+
+}  // namespace printing
