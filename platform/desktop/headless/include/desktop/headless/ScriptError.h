@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace desktop::headless {
+
+// A script line that the headless desktop cannot carry out. The message reads
+// `script line N: REASON: LINE`, so a failing test points at the line to fix.
+class ScriptError : public std::runtime_error {
+public:
+    ScriptError(int lineNumber, std::string_view reason, std::string_view line);
+
+    int lineNumber() const { return lineNumber_; }
+
+private:
+    int lineNumber_;
+};
+
+}  // namespace desktop::headless
