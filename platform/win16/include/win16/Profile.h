@@ -1,0 +1,41 @@
+#pragma once
+
+// The private-profile functions: bracketed sections of key=value lines. Section and key names
+// are compared without regard to the case of a to z, and the first match wins. A value is the
+// text after the key's first "=", with leading and trailing blanks and tabs removed; quotes are
+// kept as they are, being part of the value.
+//
+// A file name without "/" is a file in the Windows folder: $VANTREL_WINDIR, else
+// $XDG_CONFIG_HOME/vantrel, else ~/.config/vantrel, made on the first write. In "win.ini" of
+// the Windows folder the printer configuration's section and key, when one is installed, are
+// read, listed and written through it instead of the file.
+
+#include <string>
+
+#include "win16/Types.h"
+
+namespace win16 {
+
+// The value cut to size - 1 characters and a zero, or `def` when the file, the section or the
+// key is missing. With key == nullptr: the section's key names, in order, each ended by a zero
+// and the whole list by one more; a name that does not fit whole, with its zero and the final
+// zero, is left out together with every name after it. Returns the characters copied, not
+// counting the zero that ends the value or the final zero of a list.
+int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
+                            int size, const char* file);
+
+// Creates the file and the section as needed and keeps every other line and the file's line
+// ends (new lines take the end of the file's first line; a new file gets CRLF). key == nullptr
+// deletes the section, value == nullptr the key. The new text is written to a new file in the same
+// folder and renamed over the old one, keeping its permissions, so a write is whole or not at all.
+// A name or value holding a line break, a section name holding
+// "]" or a key holding "=" is refused. FALSE when refused or when the file cannot be written.
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file);
+
+// The folder of profile names without "/", as it is now (not created).
+std::string WindowsFolder();
+// Where a profile of that name lives.
+std::string ProfilePath(const char* file);
+
+}  // namespace win16

@@ -1,0 +1,40 @@
+#pragma once
+
+// Switches and counters for tests of the layers above.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "win16/Modules.h"
+#include "win16/Types.h"
+
+namespace win16::testing {
+
+// Puts the whole 16-bit side back to its state at start: no windows, messages, capture,
+// memory, icons, resources or 16-bit modules of the tests; thunks available; counters 0.
+void Reset();
+
+// The next call of each fails once: GlobalAlloc and GlobalReAlloc return 0, GlobalLock 0.
+void FailNextGlobalAlloc();
+void FailNextGlobalReAlloc();
+void FailNextGlobalLock();
+// The next LoadLibrary returns `result` (below HINSTANCE_ERROR) instead of loading.
+void FailNextLoadLibrary(HINSTANCE result);
+
+// Whether KERNEL exports the four generic thunks (32-bit Windows) or not (Windows 3.1).
+void SetThunksAvailable(bool available);
+
+enum class Thunk { CallProc32W, LoadLibraryEx32W, GetProcAddress32W, FreeLibrary32W };
+// Calls of each thunk since the last Reset.
+int ThunkCalls(Thunk);
+
+// A 16-bit module of the tests, with its exports by name (compared without regard to case).
+void RegisterModule(const std::string& name,
+                    const std::vector<std::pair<std::string, FarRoutine>>& exports);
+// The module's load count; 0 when it is not loaded.
+int ModuleLoadCount(const char* name);
+// Global blocks that are allocated now.
+int GlobalBlockCount();
+
+}  // namespace win16::testing

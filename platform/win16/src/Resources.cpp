@@ -1,0 +1,129 @@
+#include "win16/Resources.h"
+
+#include <map>
+
+#include "HandlePool.h"
+#include "Modules16.h"
+#include "State.h"
+
+namespace win16 {
+
+namespace {
+
+struct Icon {
+    std::string name;
+    std::vector<desktop::Image> images;
+    bool fromResource = false;
+};
+
+struct ResourceState {
+    std::vector<IconResource> table;
+    std::map<std::string, HICON> loaded;  // by the folded resource name
+    std::map<HICON, Icon> icons;
+    detail::HandlePool handles{1, 0xFFFE};
+};
+
+ResourceState& state() {
+    static ResourceState resources;
+    return resources;
+}
+
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
+HICON newIcon(Icon icon) {
+    auto& s = state();
+    const HICON handle =
+        s.handles.take([&s](std::uint16_t h) { return s.icons.contains(h); }, "icon handles");
+    s.icons[handle] = std::move(icon);
+    return handle;
+}
+
+const Icon* find(HICON handle) {
+    auto found = state().icons.find(handle);
+    return found == state().icons.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+void InstallResources(std::vector<IconResource> icons) {
+    state().table = std::move(icons);
+    state().loaded.clear();
+}
+
+HINSTANCE ProgramInstance() {
+    return detail::programModule();
+}
+
+HICON LoadIcon(HINSTANCE instance, const char* name) {
+    if (instance != ProgramInstance() || name == nullptr) {
+        return 0;
+    }
+    auto& s = state();
+    const std::string key = folded(name);
+    if (auto found = s.loaded.find(key); found != s.loaded.end()) {
+        return found->second;
+    }
+    for (const IconResource& resource : s.table) {
+        if (folded(resource.name) == key && !resource.images.empty()) {
+            const HICON handle = newIcon(Icon{resource.name, resource.images, true});
+            s.loaded[key] = handle;
+            return handle;
+        }
+    }
+    return 0;
+}
+
+HICON CreateIconFromImage(const desktop::Image& image) {
+    if (image.empty()) {
+        return 0;
+    }
+    return newIcon(Icon{image.name, {image}, false});
+}
+
+BOOL DestroyIcon(HICON handle) {
+    const Icon* icon = find(handle);
+    if (icon == nullptr || icon->fromResource) {
+        return FALSE;
+    }
+    state().icons.erase(handle);
+    return TRUE;
+}
+
+const std::vector<desktop::Image>& IconImages(HICON handle) {
+    static const std::vector<desktop::Image> none;
+    const Icon* icon = find(handle);
+    return icon == nullptr ? none : icon->images;
+}
+
+std::string IconName(HICON handle) {
+    const Icon* icon = find(handle);
+    return icon == nullptr ? std::string() : icon->name;
+}
+
+desktop::Image IconPicture(HICON handle) {
+    const Icon* icon = find(handle);
+    if (icon == nullptr) {
+        return {};
+    }
+    desktop::Image picture = icon->images.back();
+    picture.name = icon->name;
+    return picture;
+}
+
+namespace detail {
+
+void resetResources() {
+    state() = ResourceState{};
+}
+
+}  // namespace detail
+
+}  // namespace win16

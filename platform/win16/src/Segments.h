@@ -1,0 +1,29 @@
+#pragma once
+
+// The selector table: every far pointer's selector names one segment of at most 64 KiB.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "win16/Types.h"
+
+namespace win16::detail {
+
+enum class SegmentKind { Data, Alias, Code };
+
+struct Segment {
+    SegmentKind kind = SegmentKind::Data;
+    std::vector<BYTE> storage;  // Data
+    BYTE* alias = nullptr;      // Alias
+    DWORD size = 0;
+
+    BYTE* bytes() { return kind == SegmentKind::Alias ? alias : storage.data(); }
+};
+
+WORD allocateSegment(Segment segment);
+void freeSegment(WORD selector);
+// nullptr for a selector that names no segment.
+Segment* segmentOf(WORD selector);
+
+}  // namespace win16::detail

@@ -1,0 +1,174 @@
+#include "win32/Libraries.h"
+
+#include <sstream>
+
+#include "Registry.h"
+
+namespace win32 {
+
+namespace {
+
+// Module handles sit 64 KiB apart; a module's routines lie at 16-byte steps above its base.
+constexpr DWORD FirstModule = 0x10000000;
+constexpr DWORD ModuleStride = 0x00010000;
+constexpr DWORD FirstRoutineOffset = 0x1000;
+constexpr DWORD RoutineStride = 0x10;
+
+DWORD moduleHandle(std::size_t index) {
+    return FirstModule + static_cast<DWORD>(index) * ModuleStride;
+}
+
+detail::Library* libraryOf(DWORD module) {
+    auto& libraries = detail::registry().libraries;
+    if (module < FirstModule || (module - FirstModule) % ModuleStride != 0) {
+        return nullptr;
+    }
+    const std::size_t index = (module - FirstModule) / ModuleStride;
+    return index < libraries.size() ? &libraries[index] : nullptr;
+}
+
+[[noreturn]] void noRoutineAt(DWORD routine, const char* why) {
+    std::ostringstream message;
+    message << "32-bit call to 0x" << std::hex << routine << ": " << why;
+    throw Error(message.str());
+}
+
+}  // namespace
+
+namespace detail {
+
+Registry& registry() {
+    static Registry table = [] {
+        Registry fresh;
+        fresh.libraries = systemLibraries();
+        fresh.systemLibraries = fresh.libraries.size();
+        return fresh;
+    }();
+    return table;
+}
+
+std::string libraryKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (key.size() > 4 && key.ends_with(".dll")) {
+        key.resize(key.size() - 4);
+    }
+    return key;
+}
+
+}  // namespace detail
+
+DWORD LoadLibrary32(std::string_view name) {
+    auto& table = detail::registry();
+    const std::string key = detail::libraryKey(name);
+    for (std::size_t i = 0; i < table.libraries.size(); ++i) {
+        if (table.libraries[i].name == key) {
+            ++table.libraries[i].loads;
+            return moduleHandle(i);
+        }
+    }
+    table.lastError = ERROR_MOD_NOT_FOUND;
+    return 0;
+}
+
+bool FreeLibrary32(DWORD module) {
+    detail::Library* library = libraryOf(module);
+    if (library == nullptr || library->loads == 0) {
+        return false;
+    }
+    --library->loads;
+    return true;
+}
+
+DWORD GetProcAddress32(DWORD module, std::string_view routine) {
+    detail::Library* library = libraryOf(module);
+    if (library != nullptr && library->loads > 0) {
+        for (std::size_t i = 0; i < library->routines.size(); ++i) {
+            if (library->routines[i].first == routine) {
+                return module + FirstRoutineOffset + static_cast<DWORD>(i) * RoutineStride;
+            }
+        }
+    }
+    detail::registry().lastError = ERROR_PROC_NOT_FOUND;
+    return 0;
+}
+
+DWORD CallProc32(DWORD routine, std::span<const DWORD> args) {
+    const DWORD module = routine & ~(ModuleStride - 1);
+    const DWORD offset = routine - module;
+    detail::Library* library = libraryOf(module);
+    if (library == nullptr || offset < FirstRoutineOffset ||
+        (offset - FirstRoutineOffset) % RoutineStride != 0) {
+        noRoutineAt(routine, "no routine there");
+    }
+    const std::size_t index = (offset - FirstRoutineOffset) / RoutineStride;
+    if (index >= library->routines.size()) {
+        noRoutineAt(routine, "no routine there");
+    }
+    if (library->loads == 0) {
+        noRoutineAt(routine, "its library is not loaded");
+    }
+    // The routine may load or release libraries itself, so it runs from a copy.
+    const Routine32 body = library->routines[index].second;
+    return body(args);
+}
+
+namespace testing {
+
+void Reset() {
+    auto& table = detail::registry();
+    table.libraries.resize(table.systemLibraries);
+    for (auto& library : table.libraries) {
+        library.loads = 0;
+    }
+    table.lastError = 0;
+    table.recordedCalls.clear();
+    detail::clearTray();
+}
+
+void RegisterLibrary(const std::string& name, std::map<std::string, Routine32> routines) {
+    auto& table = detail::registry();
+    detail::Library library{detail::libraryKey(name), {}, 0};
+    for (const auto& existing : table.libraries) {
+        if (existing.name == library.name) {
+            throw Error("a 32-bit library named " + name + " exists already");
+        }
+    }
+    for (auto& [routine, body] : routines) {
+        library.routines.emplace_back(routine, std::move(body));
+    }
+    table.libraries.push_back(std::move(library));
+}
+
+int LoadCount(std::string_view name) {
+    const std::string key = detail::libraryKey(name);
+    for (const auto& library : detail::registry().libraries) {
+        if (library.name == key) {
+            return library.loads;
+        }
+    }
+    return 0;
+}
+
+Routine32 RecordingRoutine(std::string routine, DWORD result) {
+    return [routine = std::move(routine), result](std::span<const DWORD> args) {
+        detail::registry().recordedCalls.push_back({routine, {args.begin(), args.end()}});
+        return result;
+    };
+}
+
+const std::vector<RecordedCall>& RecordedCalls() {
+    return detail::registry().recordedCalls;
+}
+
+std::size_t TrayIconCount() {
+    return detail::trayIconCount();
+}
+
+}  // namespace testing
+
+}  // namespace win32

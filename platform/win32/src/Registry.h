@@ -1,0 +1,36 @@
+#pragma once
+
+// The 32-bit side's libraries, as one table for the whole process.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "win32/Testing.h"
+#include "win32/Types.h"
+
+namespace win32::detail {
+
+struct Library {
+    std::string name;  // folded to lower case, without ".dll"
+    std::vector<std::pair<std::string, Routine32>> routines;
+    int loads = 0;
+};
+
+struct Registry {
+    std::vector<Library> libraries;
+    std::size_t systemLibraries = 0;
+    DWORD lastError = 0;
+    std::vector<testing::RecordedCall> recordedCalls;
+};
+
+Registry& registry();
+std::string libraryKey(std::string_view name);
+// The routines of kernel32, user32 and shell32.
+std::vector<Library> systemLibraries();
+// Takes every icon out of the tray.
+void clearTray();
+std::size_t trayIconCount();
+
+}  // namespace win32::detail
