@@ -39,11 +39,15 @@ public:
     bool owns(std::string_view section, std::string_view key) const;
     bool ownsSection(std::string_view section) const;
 
-    // The value of an owned key; std::nullopt when it is absent.
+    // The value of an owned key; std::nullopt when it is absent. `device` reads as the default
+    // printer's name, a comma and its [Devices] value.
     std::optional<std::string> read(std::string_view section, std::string_view key);
     // The key names of an owned section, in order.
     std::vector<std::string> keyNames(std::string_view section);
-    // Writes an owned key; false when the write was refused.
+    // Writes an owned key; false when the write was refused. Writing `device` makes a listed
+    // printer the default: the one whose name the value starts with, followed by a comma or
+    // by nothing (the longest such name, so that a name holding a comma is still found).
+    // [Devices] is never written.
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
 private:
@@ -57,6 +61,8 @@ enum class PrinterSource { Automatic, Cups, File };
 // Installs the configuration for `source`; with File (or Automatic and no scheduler) nothing
 // is installed and WIN.INI keeps its printers in the file.
 void installSystemPrinters(PrinterSource);
+// Installs `configuration` in place of the system's, for tests and other back ends.
+void installSystemPrinters(std::unique_ptr<PrinterConfiguration> configuration);
 // The installed mapping, or nullptr.
 SystemProfile* systemPrinters();
 void uninstallSystemPrinters();

@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <utility>
+
+#include "CaseAtoZ.h"
+#include "printing/SystemPrinters.h"
+
+namespace printing {
+namespace {
+
+constexpr std::string_view kDevicesSection = "Devices";
+constexpr std::string_view kWindowsSection = "windows";
+constexpr std::string_view kDeviceKey = "device";
+
+bool isDevice(std::string_view section, std::string_view key) {
+    return equalIgnoringCaseAtoZ(section, kWindowsSection) &&
+           equalIgnoringCaseAtoZ(key, kDeviceKey);
+}
+
+const Destination* findByName(const std::vector<Destination>& destinations, std::string_view name) {
+    auto found = std::find_if(destinations.begin(), destinations.end(),
+                              [&](const auto& d) { return equalIgnoringCaseAtoZ(d.name, name); });
+    return found == destinations.end() ? nullptr : &*found;
+}
+
+// The printer that a `device` value names. A name may itself hold commas, so the longest
+// listed name that the value starts with, followed by a comma or by nothing, is taken;
+// without commas in names that is the text before the first comma.
+const Destination* findNamedBy(const std::vector<Destination>& destinations,
+                               std::string_view device) {
+    const Destination* best = nullptr;
+    for (const auto& destination : destinations) {
+        const std::string& name = destination.name;
+        bool names = startsWithIgnoringCaseAtoZ(device, name) &&
+                     (device.size() == name.size() || device[name.size()] == ',');
+        if (names && !name.empty() && (best == nullptr || name.size() > best->name.size())) {
+            best = &destination;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+SystemProfile::SystemProfile(std::unique_ptr<PrinterConfiguration> configuration)
+    : configuration_(std::move(configuration)) {}
+
+bool SystemProfile::owns(std::string_view section, std::string_view key) const {
+    return ownsSection(section) || isDevice(section, key);
+}
+
+bool SystemProfile::ownsSection(std::string_view section) const {
+    return equalIgnoringCaseAtoZ(section, kDevicesSection);
+}
+
+std::optional<std::string> SystemProfile::read(std::string_view section, std::string_view key) {
+    if (ownsSection(section) && !key.empty()) {
+        auto destinations = configuration_->destinations();
+        if (const Destination* found = findByName(destinations, key)) {
+            return found->value;
+        }
+        return std::nullopt;
+    }
+    if (isDevice(section, key)) {
+        auto name = configuration_->defaultName();
+        if (!name) {
+            return std::nullopt;
+        }
+        auto destinations = configuration_->destinations();
+        const Destination* found = findByName(destinations, *name);
+        return *name + "," + (found != nullptr ? found->value : std::string());
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> SystemProfile::keyNames(std::string_view section) {
+    std::vector<std::string> names;
+    if (ownsSection(section)) {
+        for (auto& destination : configuration_->destinations()) {
+            names.push_back(std::move(destination.name));
+        }
+    }
+    return names;
+}
+
+bool SystemProfile::write(std::string_view section, std::string_view key, std::string_view value) {
+    if (!isDevice(section, key)) {
+        return false;
+    }
+    auto destinations = configuration_->destinations();
+    const Destination* chosen = findNamedBy(destinations, value);
+    return chosen != nullptr && configuration_->makeDefault(chosen->name);
+}
+
+}  // namespace printing
