@@ -1,0 +1,250 @@
+#include "desktop/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "Modal.h"
+#include "QtTray.h"
+#include "QtWindow.h"
+#include "TaskbarButton.h"
+
+namespace desktop::qt {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+void requireDisplay() {
+    const std::string platform = environment("QT_QPA_PLATFORM");
+    const bool needsWindowSystem =
+        platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+    if (needsWindowSystem && environment("DISPLAY").empty() &&
+        environment("WAYLAND_DISPLAY").empty()) {
+        throw DisplayUnavailable("no display to show the desktop on: DISPLAY is not set");
+    }
+}
+
+}  // namespace
+
+struct QtDesktop::State {
+    explicit State(std::string programName) : name(std::move(programName)) {
+        if (!QApplication::instance()) {
+            requireDisplay();
+            arguments = {name.data(), nullptr};
+            ownedApplication = std::make_unique<QApplication>(argumentCount, arguments.data());
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+        context = std::make_unique<QObject>();
+        router = std::make_unique<TrayMouseRouter>();
+        taskbar = std::make_unique<TaskbarButton>();
+        clock.start();
+    }
+
+    ~State() {
+        for (const QPointer<QWidget>& window : windows) {
+            delete window.data();
+        }
+        for (const QPointer<QSystemTrayIcon>& icon : trayIcons) {
+            delete icon.data();
+        }
+        taskbar.reset();
+        router.reset();
+        context.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ownedApplication.reset();
+    }
+
+    std::string name;
+    int argumentCount = 1;
+    std::vector<char*> arguments;
+    std::unique_ptr<QApplication> ownedApplication;
+
+    // Parent of the timers and target of the posted calls; gone before the application is.
+    std::unique_ptr<QObject> context;
+    std::unique_ptr<TrayMouseRouter> router;
+    std::unique_ptr<TaskbarButton> taskbar;
+    std::vector<QPointer<QWidget>> windows;
+    std::vector<QPointer<QSystemTrayIcon>> trayIcons;
+
+    QElapsedTimer clock;
+    std::map<TimerId, QTimer*> timers;
+    TimerId nextTimer = 1;
+
+    std::function<void()> wake;
+    bool wakePosted = false;
+    std::function<bool()> endSession;
+
+    std::vector<QEventLoop*> loops;
+    bool quitRequested = false;
+};
+
+QtDesktop::QtDesktop(std::string programName)
+    : state_(std::make_unique<State>(std::move(programName))) {
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, state_->context.get(),
+        [this](QSessionManager& manager) {
+            if (state_->endSession && !state_->endSession() && manager.allowsInteraction()) {
+                manager.cancel();
+            }
+        });
+#endif
+}
+
+QtDesktop::~QtDesktop() = default;
+
+std::chrono::milliseconds QtDesktop::now() const {
+    return std::chrono::milliseconds(state_->clock.elapsed());
+}
+
+CivilTime QtDesktop::localTime() const {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+std::optional<TimerId> QtDesktop::startTimer(std::chrono::milliseconds interval,
+                                             std::function<void()> tick) {
+    TimerId id = state_->nextTimer++;
+    while (id == 0 || state_->timers.contains(id)) {
+        id = state_->nextTimer++;
+    }
+    auto* timer = new QTimer(state_->context.get());
+    // A zero interval would fire whenever the loop is idle and starve everything else.
+    const auto milliseconds =
+        std::clamp<std::chrono::milliseconds::rep>(interval.count(), 1, INT_MAX);
+    timer->setInterval(static_cast<int>(milliseconds));
+    QObject::connect(timer, &QTimer::timeout, timer, [tick = std::move(tick)] { tick(); });
+    state_->timers[id] = timer;
+    timer->start();
+    return id;
+}
+
+void QtDesktop::stopTimer(TimerId id) {
+    const auto found = state_->timers.find(id);
+    if (found == state_->timers.end()) {
+        return;
+    }
+    // The timer may be stopped from its own tick, so it goes once that tick has returned.
+    found->second->stop();
+    found->second->deleteLater();
+    state_->timers.erase(found);
+}
+
+void QtDesktop::setWakeHandler(std::function<void()> wake) {
+    state_->wake = std::move(wake);
+}
+
+void QtDesktop::requestWake() {
+    if (state_->wakePosted) {
+        return;
+    }
+    state_->wakePosted = true;
+    QMetaObject::invokeMethod(
+        state_->context.get(),
+        [state = state_.get()] {
+            state->wakePosted = false;
+            if (state->wake) {
+                const auto wake = state->wake;
+                wake();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void QtDesktop::setEndSessionHandler(std::function<bool()> query) {
+    state_->endSession = std::move(query);
+}
+
+void QtDesktop::run() {
+    if (!state_->quitRequested) {
+        QEventLoop loop;
+        state_->loops.push_back(&loop);
+        loop.exec();
+        state_->loops.pop_back();
+    }
+    state_->quitRequested = false;
+}
+
+void QtDesktop::quit() {
+    state_->quitRequested = true;
+    for (QEventLoop* loop : state_->loops) {
+        loop->quit();
+    }
+}
+
+void QtDesktop::processPending() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::unique_ptr<Window> QtDesktop::createWindow(const WindowSpec& spec, WindowEvents events) {
+    auto window = std::make_unique<QtWindow>(spec, std::move(events));
+    std::erase_if(state_->windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    state_->windows.emplace_back(window->widget());
+    return window;
+}
+
+std::unique_ptr<TrayIcon> QtDesktop::addTrayIcon(const Image& picture, std::string_view tip,
+                                                 TrayEvents events) {
+    auto icon = std::make_unique<QtTrayIcon>(*state_->router, picture, tip, std::move(events));
+    std::erase_if(state_->trayIcons, [](const QPointer<QSystemTrayIcon>& i) { return i.isNull(); });
+    state_->trayIcons.emplace_back(icon->qtIcon());
+    return icon;
+}
+
+void QtDesktop::showTaskbarButton(std::string_view title, const Image& icon) {
+    state_->taskbar->show(title, icon);
+}
+
+void QtDesktop::hideTaskbarButton() {
+    state_->taskbar->hide();
+}
+
+std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignment,
+                                                const std::vector<MenuEntry>& entries) {
+    return runPopupMenu(at, alignment, entries);
+}
+
+MessageAnswer QtDesktop::messageBox(std::string_view text, std::string_view caption,
+                                    MessageIcon icon, MessageButtons buttons) {
+    return runMessageBox(text, caption, icon, buttons);
+}
+
+std::vector<std::string> QtDesktop::openFiles(const OpenFileRequest& request) {
+    return runOpenFileDialog(request);
+}
+
+Point QtDesktop::cursorPosition() const {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+Size QtDesktop::screenSize() const {
+    const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+    return {size.width(), size.height()};
+}
+
+void QtDesktop::record(std::string_view line) {
+    if (environment("VANTREL_TRACE") != "1") {
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace desktop::qt

@@ -1,0 +1,74 @@
+# shellcheck shell=bash
+# An X display for the tests: Xvfb with an XEmbed tray host (trayer), a private HOME and
+# XDG_RUNTIME_DIR. Sourced by scripts/test; display_start exports DISPLAY and
+# VANTREL_DISPLAY_READY=1, display_stop ends what display_start started.
+
+_display_pids=()
+
+# display_wait SECONDS COMMAND...: runs COMMAND every tenth of a second until it succeeds.
+_display_wait() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+_display_has_tray() {
+    xdotool search --classname trayer >/dev/null 2>&1 ||
+        xdotool search --name '^panel$' >/dev/null 2>&1
+}
+
+display_start() {
+    local dir=$1
+    mkdir -p "$dir/home" "$dir/runtime"
+    chmod 0700 "$dir/home" "$dir/runtime"
+
+    local fifo="$dir/displayfd"
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -wr 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+    _display_pids+=($!)
+    local number=""
+    if ! read -r -t 10 number <"$fifo" || [ -z "$number" ]; then
+        echo "display_start: Xvfb did not report a display within 10 s (see $dir/xvfb.log)" >&2
+        display_stop
+        return 1
+    fi
+    rm -f "$fifo"
+    export DISPLAY=":$number"
+    if ! _display_wait 10 xdpyinfo; then
+        echo "display_start: X server $DISPLAY does not answer" >&2
+        display_stop
+        return 1
+    fi
+
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" \
+        trayer --edge top --align right --widthtype request --height 24 \
+        --transparent false --tint 0xc0c0c0 >"$dir/trayer.log" 2>&1 &
+    _display_pids+=($!)
+    if ! _display_wait 10 _display_has_tray; then
+        echo "display_start: the tray host has no window on $DISPLAY (see $dir/trayer.log)" >&2
+        display_stop
+        return 1
+    fi
+
+    export HOME="$dir/home"
+    export XDG_RUNTIME_DIR="$dir/runtime"
+    export QT_QPA_PLATFORM=xcb
+    export VANTREL_DISPLAY_READY=1
+}
+
+display_stop() {
+    local pid
+    for ((i = ${#_display_pids[@]} - 1; i >= 0; i--)); do
+        pid=${_display_pids[i]}
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    _display_pids=()
+    unset VANTREL_DISPLAY_READY
+}

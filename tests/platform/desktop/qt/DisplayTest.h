@@ -1,0 +1,68 @@
+#pragma once
+
+// A Qt desktop on the test display (see scripts/lib/display.sh), with bounded waits,
+// screenshots and the means to act while a modal loop of the desktop runs.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPoint>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/qt/QtDesktop.h"
+
+namespace desktop::qt::testing {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the desktop's loop until `done` holds; false (and a failure naming `what`) when it
+    // does not within the time given.
+    bool waitUntil(const std::function<bool()>& done, const std::string& what,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Saves the whole screen as NAME.png in the test output folder and returns it.
+    QImage screenshot(const std::string& name);
+
+    void moveMouse(QPoint to);
+    void click(QPoint at, int button = 1);
+
+    std::unique_ptr<QtDesktop> desktop;
+};
+
+// Calls `step` from a desktop timer while the test sits in a modal call, until it returns
+// true. If the step has not finished, or a popup or dialog is still open, at the deadline, it
+// fails the test and closes what is open, so that the modal call returns.
+class WhileModal {
+public:
+    WhileModal(Desktop& desktop, std::function<bool()> step,
+               std::chrono::milliseconds deadline = std::chrono::seconds(8));
+    ~WhileModal();
+    WhileModal(const WhileModal&) = delete;
+    WhileModal& operator=(const WhileModal&) = delete;
+
+    bool done() const { return done_; }
+    int ticks() const { return ticks_; }
+
+private:
+    void tick();
+
+    Desktop& desktop_;
+    std::function<bool()> step_;
+    std::chrono::steady_clock::time_point deadline_;
+    TimerId timer_ = 0;
+    bool done_ = false;
+    int ticks_ = 0;
+};
+
+// An image of one colour, with a one-pixel frame of another so that edges can be checked.
+Image framedPicture(int width, int height, std::uint32_t fill, std::uint32_t frame);
+
+std::string outputFolder();
+
+}  // namespace desktop::qt::testing

@@ -1,0 +1,152 @@
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "DisplayTest.h"
+#include "XWindows.h"
+
+namespace desktop::qt::testing {
+namespace {
+
+using LoopTest = DisplayTest;
+
+TEST_F(LoopTest, ManyWakeRequestsLeadToAWakeFromTheLoop) {
+    int wakes = 0;
+    bool insideRequest = false;
+    bool wokenInsideRequest = false;
+    desktop->setWakeHandler([&] {
+        ++wakes;
+        wokenInsideRequest = wokenInsideRequest || insideRequest;
+    });
+    insideRequest = true;
+    for (int i = 0; i < 1000; ++i) {
+        desktop->requestWake();
+    }
+    insideRequest = false;
+    EXPECT_EQ(wakes, 0) << "the wake comes from the loop, not from requestWake";
+    waitUntil([&] { return wakes > 0; }, "a wake after the requests");
+    EXPECT_FALSE(wokenInsideRequest);
+    EXPECT_LE(wakes, 1000);
+
+    // A request made from the wake handler itself is honoured too.
+    int rounds = 0;
+    desktop->setWakeHandler([&] {
+        if (++rounds < 3) {
+            desktop->requestWake();
+        }
+    });
+    desktop->requestWake();
+    waitUntil([&] { return rounds == 3; }, "three chained wakes");
+}
+
+TEST_F(LoopTest, TimersTickUntilStoppedAndRunEndsAtQuit) {
+    int fast = 0;
+    int slow = 0;
+    std::optional<TimerId> fastTimer;
+    fastTimer = desktop->startTimer(std::chrono::milliseconds(20), [&] {
+        if (++fast == 5) {
+            desktop->stopTimer(*fastTimer);
+        }
+    });
+    const auto slowTimer = desktop->startTimer(std::chrono::milliseconds(150), [&] {
+        if (++slow == 2) {
+            desktop->quit();
+        }
+    });
+    ASSERT_TRUE(fastTimer && slowTimer);
+    EXPECT_NE(*fastTimer, *slowTimer);
+    // A guard, in case quit() never comes: the test fails instead of hanging.
+    const auto guard = desktop->startTimer(std::chrono::seconds(5), [&] {
+        ADD_FAILURE() << "run() did not end at quit()";
+        desktop->quit();
+    });
+    const auto started = desktop->now();
+    desktop->run();
+    const auto took = desktop->now() - started;
+    desktop->stopTimer(*guard);
+    desktop->stopTimer(*slowTimer);
+    EXPECT_EQ(fast, 5) << "a timer stopped from its own tick ticks no more";
+    EXPECT_EQ(slow, 2);
+    EXPECT_GE(took.count(), 250) << "two ticks of 150 ms cannot come sooner";
+
+    desktop->quit();
+    desktop->run();  // a quit before run() ends it at once
+}
+
+TEST_F(LoopTest, ClockIsMonotonicAndTheDateIsLocal) {
+    const auto first = desktop->now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GE((desktop->now() - first).count(), 30);
+
+    const std::time_t before = std::time(nullptr);
+    const CivilTime shown = desktop->localTime();
+    std::tm local{};
+    localtime_r(&before, &local);
+    // Equal unless a second boundary passed in between.
+    CivilTime expected{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+    if (shown != expected) {
+        const std::time_t after = before + 1;
+        localtime_r(&after, &local);
+        expected = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour,        local.tm_min,     local.tm_sec};
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(desktop->screenSize(), (Size{1024, 768}));
+}
+
+TEST_F(LoopTest, RecordWritesToStandardErrorOnlyWhenTracing) {
+    struct Case {
+        const char* trace;
+        std::string written;
+    };
+    const Case cases[] = {{nullptr, ""}, {"0", ""}, {"yes", ""}, {"1", "tray add \"tip\"\n"}};
+    for (const Case& c : cases) {
+        if (c.trace) {
+            setenv("VANTREL_TRACE", c.trace, 1);
+        } else {
+            unsetenv("VANTREL_TRACE");
+        }
+        ::testing::internal::CaptureStderr();
+        desktop->record("tray add \"tip\"");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written)
+            << "VANTREL_TRACE=" << (c.trace ? c.trace : "(unset)");
+    }
+    unsetenv("VANTREL_TRACE");
+}
+
+TEST_F(LoopTest, TaskbarButtonIsAWindowWithTitleAndIconThatComesAndGoes) {
+    Image icon;
+    icon.width = 32;
+    icon.height = 32;
+    icon.pixels.assign(32 * 32, 0xFFF0D000);
+    desktop->showTaskbarButton("Vantrel", icon);
+    QWidget* carrier = nullptr;
+    waitUntil(
+        [&] {
+            carrier = topLevelNamed(QStringLiteral("vantrelTaskbarButton"));
+            return carrier && carrier->windowHandle() && mapped(*carrier);
+        },
+        "the taskbar button's window mapped");
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_NE(windowProperty(*carrier, "WM_NAME").find("\"Vantrel\""), std::string::npos);
+    const std::string iconProperty = windowProperty(*carrier, "_NET_WM_ICON");
+    EXPECT_NE(iconProperty.find("Icon (32 x 32)"), std::string::npos)
+        << "the taskbar shows the icon from _NET_WM_ICON: " << iconProperty.substr(0, 200);
+    EXPECT_EQ(windowProperty(*carrier, "_NET_WM_WINDOW_TYPE").find("UTILITY"), std::string::npos)
+        << "the taskbar lists only normal windows";
+    EXPECT_NE(windowProperty(*carrier, "WM_HINTS").find("Iconic"), std::string::npos)
+        << "shown minimised";
+    const QRect place = serverGeometry(*carrier);
+    EXPECT_FALSE(QRect(0, 0, 1024, 768).intersects(place)) << "never seen on the screen";
+
+    desktop->hideTaskbarButton();
+    waitUntil([&] { return !mapped(*carrier); }, "the taskbar button's window unmapped");
+    desktop->showTaskbarButton("Vantrel", icon);
+    waitUntil([&] { return mapped(*carrier); }, "the taskbar button's window mapped again");
+}
+
+}  // namespace
+}  // namespace desktop::qt::testing

@@ -1,0 +1,158 @@
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+#include <vector>
+
+#include "Commands.h"
+#include "DisplayTest.h"
+
+namespace desktop::qt::testing {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFD02020;
+constexpr std::uint32_t kBlue = 0xFF2040D0;
+
+using Report = std::pair<MouseButton, TrayAction>;
+
+class TrayTest : public DisplayTest {
+protected:
+    TrayEvents events() {
+        return {[this](MouseButton button, TrayAction action) {
+            if (action != TrayAction::Move) {
+                reports.emplace_back(button, action);
+            }
+        }};
+    }
+
+    // The icon's place on the screen, once the tray host has taken it in.
+    QRect waitForEmbeddedIcon() {
+        QRect place;
+        waitUntil(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
+                        widget->windowHandle() && widget->windowHandle()->isExposed()) {
+                        place = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+                        return place.top() < 24 && place.left() > 512;
+                    }
+                }
+                return false;
+            },
+            "the tray host shows the icon");
+        return place;
+    }
+
+    void waitForReports(std::size_t count) {
+        waitUntil([&] { return reports.size() >= count; }, std::to_string(count) + " tray reports");
+        // Nothing more may follow.
+        for (int i = 0; i < 10; ++i) {
+            desktop->processPending();
+        }
+    }
+
+    std::vector<Report> reports;
+};
+
+TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
+    auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", events());
+    const QRect place = waitForEmbeddedIcon();
+    QImage screen = screenshot("tray-icon-red");
+    EXPECT_EQ(screen.pixel(place.center()) | 0xFF000000u, kRed);
+
+    icon->update(framedPicture(32, 32, kBlue, kBlue), "Other tip");
+    screen = screenshot("tray-icon-blue");
+    EXPECT_EQ(screen.pixel(place.center()) | 0xFF000000u, kBlue);
+
+    icon.reset();
+    waitUntil(
+        [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "the icon gone from the tray");
+    screenshot("tray-icon-removed");
+}
+
+TEST_F(TrayTest, EachButtonReportsItsPressAndItsRelease) {
+    auto icon =
+        desktop->addTrayIcon(framedPicture(22, 22, kRed, kBlue), "Change printer", events());
+    const QRect place = waitForEmbeddedIcon();
+    moveMouse(place.center());
+    EXPECT_EQ(desktop->cursorPosition(), (Point{place.center().x(), place.center().y()}));
+    const std::pair<int, MouseButton> buttons[] = {
+        {1, MouseButton::Left}, {2, MouseButton::Middle}, {3, MouseButton::Right}};
+    for (const auto& [number, button] : buttons) {
+        reports.clear();
+        runOrFail({"xdotool", "mousedown", std::to_string(number)});
+        waitForReports(1);
+        EXPECT_EQ(reports, (std::vector<Report>{{button, TrayAction::Press}}))
+            << "button " << number << " held down";
+        runOrFail({"xdotool", "mouseup", std::to_string(number)});
+        waitForReports(2);
+        EXPECT_EQ(reports,
+                  (std::vector<Report>{{button, TrayAction::Press}, {button, TrayAction::Release}}))
+            << "button " << number << " released";
+    }
+}
+
+TEST_F(TrayTest, DoubleClickReportsDownUpDoubleClickUp) {
+    auto icon =
+        desktop->addTrayIcon(framedPicture(22, 22, kRed, kBlue), "Change printer", events());
+    const QRect place = waitForEmbeddedIcon();
+    moveMouse(place.center());
+    runOrFail({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+    waitForReports(4);
+    EXPECT_EQ(reports, (std::vector<Report>{{MouseButton::Left, TrayAction::Press},
+                                            {MouseButton::Left, TrayAction::Release},
+                                            {MouseButton::Left, TrayAction::DoubleClick},
+                                            {MouseButton::Left, TrayAction::Release}}));
+}
+
+TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
+    std::vector<int> clickedIcon;
+    auto first = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "first",
+                                      {[&](MouseButton, TrayAction action) {
+                                          if (action == TrayAction::Release) {
+                                              clickedIcon.push_back(1);
+                                          }
+                                      }});
+    auto second = desktop->addTrayIcon(framedPicture(22, 22, kBlue, kBlue), "second",
+                                       {[&](MouseButton, TrayAction action) {
+                                           if (action == TrayAction::Release) {
+                                               clickedIcon.push_back(2);
+                                           }
+                                       }});
+    std::vector<std::pair<QRect, std::uint32_t>> icons;
+    waitUntil(
+        [&] {
+            icons.clear();
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
+                    widget->windowHandle() && widget->windowHandle()->isExposed()) {
+                    icons.emplace_back(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()), 0);
+                }
+            }
+            return icons.size() == 2 && icons[0].first.top() < 24 && icons[1].first.top() < 24 &&
+                   icons[0].first != icons[1].first;
+        },
+        "both icons in the tray");
+    const QImage screen = screenshot("tray-two-icons");
+    for (auto& [place, colour] : icons) {
+        colour = screen.pixel(place.center()) | 0xFF000000u;
+        click(place.center());
+    }
+    waitUntil([&] { return clickedIcon.size() == 2; }, "both clicks reported");
+    std::vector<int> expected;
+    for (const auto& [place, colour] : icons) {
+        expected.push_back(colour == kRed ? 1 : 2);
+    }
+    EXPECT_EQ(clickedIcon, expected);
+}
+
+}  // namespace
+}  // namespace desktop::qt::testing

@@ -1,0 +1,273 @@
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QWindow>
+#include <vector>
+
+#include "DisplayTest.h"
+#include "XWindows.h"
+
+namespace desktop::qt::testing {
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kBlack = 0xFF000000;
+constexpr std::uint32_t kLogoFill = 0xFF2040C0;
+constexpr std::uint32_t kLogoFrame = 0xFFE02020;
+constexpr std::uint32_t kIconFill = 0xFFF0D000;
+constexpr std::uint32_t kIconFrame = 0xFF008000;
+
+ControlSpec control(std::string name, ControlKind kind, Rect bounds, std::string text = {}) {
+    ControlSpec spec;
+    spec.name = std::move(name);
+    spec.kind = kind;
+    spec.bounds = bounds;
+    spec.text = std::move(text);
+    return spec;
+}
+
+// The main window's design: a borderless About window with a framed white panel.
+WindowSpec aboutWindow() {
+    WindowSpec spec;
+    spec.name = "Form1";
+    spec.text = "Form1";
+    spec.frame = WindowFrame::Borderless;
+    spec.placement = WindowPlacement::ScreenCentre;
+    spec.size = {378, 199};
+    ControlSpec panel = control("Panel1", ControlKind::Panel, {0, 0, 378, 199});
+    panel.background = kWhite;
+    panel.border = Border::Single;
+    panel.borderWidth = 3;
+    ControlSpec logo = control("Image1", ControlKind::Image, {8, 8, 93, 64});
+    logo.picture = framedPicture(93, 64, kLogoFill, kLogoFrame);
+    ControlSpec icon = control("Image2", ControlKind::Image, {320, 8, 32, 32});
+    icon.picture = framedPicture(32, 32, kIconFill, kIconFrame);
+    spec.controls = {
+        panel,
+        logo,
+        control("Label1", ControlKind::Label, {112, 8, 187, 16}, "Vantrel + HPGL fixer"),
+        icon,
+        control("Label2", ControlKind::Label, {112, 32, 167, 16}, "Made by Vantrel & Co."),
+        control("Label3", ControlKind::Label, {112, 48, 81, 16}, "Version 2.00"),
+        control("Label4", ControlKind::Label, {8, 80, 353, 16},
+                "This program is free. It is worth exactly"),
+        control("Label5", ControlKind::Label, {8, 96, 293, 16}, "what you paid for it."),
+        control("Label6", ControlKind::Label, {8, 120, 326, 16},
+                "Tried on Windows 95 only: it uses the tray."),
+        control("Label7", ControlKind::Label, {8, 152, 354, 16},
+                "Problems or praise are welcome at the"),
+        control("Label8", ControlKind::Label, {8, 168, 351, 16},
+                "project's issue tracker; no fix is promised."),
+    };
+    return spec;
+}
+
+// The HPGL files window's design: a dialog with two buttons, an edit box and two labels.
+WindowSpec hpglWindow() {
+    WindowSpec spec;
+    spec.name = "Form2";
+    spec.text = "Fix HPGL files";
+    spec.frame = WindowFrame::Dialog;
+    spec.placement = WindowPlacement::AtPosition;
+    spec.position = {200, 200};
+    spec.size = {400, 180};
+    ControlSpec select =
+        control("SelectBtn", ControlKind::Button, {32, 96, 145, 33}, "Select Files");
+    select.tabOrder = 0;
+    ControlSpec process =
+        control("ProcessBtn", ControlKind::Button, {216, 96, 145, 33}, "Process Files");
+    process.tabOrder = 1;
+    ControlSpec file = control("ProcessFile", ControlKind::Edit, {216, 32, 145, 24});
+    file.tabOrder = 2;
+    ControlSpec done = control("Label2", ControlKind::Label, {80, 56, 4, 16});
+    done.autoSize = true;
+    spec.controls = {select, process, file,
+                     control("Label1", ControlKind::Label, {56, 32, 101, 16}, "Processing file "),
+                     done};
+    return spec;
+}
+
+struct Recorder {
+    std::vector<std::size_t> clicks;
+    int windowClicks = 0;
+    int closeRequests = 0;
+
+    WindowEvents events() {
+        return {[this](std::size_t control) { clicks.push_back(control); },
+                [this] { ++windowClicks; }, [this] { ++closeRequests; }};
+    }
+};
+
+class WindowTest : public DisplayTest {
+protected:
+    QWidget& showAndWait(Window& window, const QString& name) {
+        window.show();
+        QWidget* widget = nullptr;
+        waitUntil(
+            [&] {
+                widget = topLevelNamed(name);
+                return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+            },
+            "window " + name.toStdString() + " shown");
+        if (!widget) {
+            throw std::runtime_error("no window " + name.toStdString());
+        }
+        return *widget;
+    }
+
+    // Clicks at a point of the window's client area and waits for one report.
+    void clickAndWait(QWidget& widget, QPoint client, Recorder& recorder) {
+        const std::size_t before =
+            recorder.clicks.size() + static_cast<std::size_t>(recorder.windowClicks);
+        click(widget.mapToGlobal(client));
+        waitUntil(
+            [&] {
+                return recorder.clicks.size() + static_cast<std::size_t>(recorder.windowClicks) >
+                       before;
+            },
+            "a click reported");
+    }
+};
+
+QRgb pixel(const QImage& image, QPoint at) {
+    return image.pixel(at) | 0xFF000000u;
+}
+
+TEST_F(WindowTest, AboutWindowIsCentredBorderlessAndDrawnAsDesigned) {
+    Recorder recorder;
+    const WindowSpec spec = aboutWindow();
+    auto window = desktop->createWindow(spec, recorder.events());
+    EXPECT_FALSE(window->visible());
+    QWidget& widget = showAndWait(*window, "Form1");
+
+    const QRect placed = serverGeometry(widget);
+    EXPECT_EQ(placed, QRect((1024 - 378) / 2, (768 - 199) / 2, 378, 199));
+    EXPECT_EQ(window->position(), (Point{placed.x(), placed.y()}));
+    EXPECT_NE(windowProperty(widget, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_UTILITY"),
+              std::string::npos)
+        << "a window of the program other than the application's must not get a taskbar entry";
+
+    const QImage screen = screenshot("about-window");
+    const QPoint o = placed.topLeft();
+    struct Expected {
+        QPoint at;
+        std::uint32_t colour;
+        const char* what;
+    };
+    const Expected expected[] = {
+        {{0, 0}, kBlack, "border, outer corner"},
+        {{2, 100}, kBlack, "border, left, third pixel"},
+        {{377, 198}, kBlack, "border, lower right corner"},
+        {{375, 100}, kBlack, "border, right, third pixel"},
+        {{3, 100}, kWhite, "panel just inside the border"},
+        {{374, 195}, kWhite, "panel just inside the lower right of the border"},
+        {{8, 8}, kLogoFrame, "logo, top left pixel"},
+        {{100, 71}, kLogoFrame, "logo, bottom right pixel"},
+        {{50, 40}, kLogoFill, "logo, inside"},
+        {{101, 72}, kWhite, "panel past the logo"},
+        {{320, 8}, kIconFrame, "icon, top left pixel"},
+        {{336, 24}, kIconFill, "icon, inside"},
+        {{351, 39}, kIconFrame, "icon, bottom right pixel"},
+    };
+    for (const Expected& e : expected) {
+        EXPECT_EQ(pixel(screen, o + e.at), e.colour)
+            << e.what << " at " << e.at.x() << "," << e.at.y();
+    }
+    // Every label draws dark text on the white panel, inside its own bounds.
+    for (std::size_t i = 0; i < spec.controls.size(); ++i) {
+        const ControlSpec& c = spec.controls[i];
+        if (c.kind != ControlKind::Label) {
+            continue;
+        }
+        int dark = 0;
+        for (int y = c.bounds.top; y < c.bounds.top + c.bounds.height; ++y) {
+            for (int x = c.bounds.left; x < c.bounds.left + c.bounds.width; ++x) {
+                dark += qGray(pixel(screen, o + QPoint(x, y))) < 96 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 20) << c.name << " shows no text";
+    }
+}
+
+TEST_F(WindowTest, ClicksOnTheAboutWindowReachTheControlUnderTheMouse) {
+    Recorder recorder;
+    auto window = desktop->createWindow(aboutWindow(), recorder.events());
+    QWidget& widget = showAndWait(*window, "Form1");
+    struct Case {
+        QPoint at;
+        std::size_t control;
+    };
+    const Case cases[] = {
+        {{40, 30}, 1},    // Image1
+        {{150, 15}, 2},   // Label1
+        {{335, 20}, 3},   // Image2
+        {{60, 175}, 10},  // Label8
+        {{365, 140}, 0},  // Panel1, where no other control lies
+        {{1, 1}, 0},      // Panel1's border
+    };
+    for (const Case& c : cases) {
+        recorder.clicks.clear();
+        clickAndWait(widget, c.at, recorder);
+        EXPECT_EQ(recorder.clicks, std::vector<std::size_t>{c.control})
+            << "click at " << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_EQ(recorder.windowClicks, 0) << "the panel covers the whole window";
+    EXPECT_TRUE(window->visible()) << "the window itself does nothing on a click";
+}
+
+TEST_F(WindowTest, HpglWindowStandsWhereToldAndReportsButtonsWindowAndCloseBox) {
+    Recorder recorder;
+    auto window = desktop->createWindow(hpglWindow(), recorder.events());
+    QWidget& widget = showAndWait(*window, "Form2");
+    EXPECT_EQ(serverGeometry(widget), QRect(200, 200, 400, 180));
+    EXPECT_NE(windowProperty(widget, "WM_NAME").find("\"Fix HPGL files\""), std::string::npos);
+
+    window->moveTo({260, 230});
+    waitUntil([&] { return serverGeometry(widget).topLeft() == QPoint(260, 230); },
+              "the window moved to 260,230");
+    EXPECT_EQ(window->position(), (Point{260, 230}));
+
+    window->setControlText(2, "BOARD.HGL");
+    const QFontMetrics metrics(widget.font());
+    window->setControlText(4, "DONE!");
+    EXPECT_EQ(window->controlBounds(4),
+              (Rect{80, 56, metrics.horizontalAdvance("DONE!"), std::max(16, metrics.height())}));
+    screenshot("hpgl-window");
+    EXPECT_EQ(widget.findChild<QLineEdit*>()->text(), QStringLiteral("BOARD.HGL"));
+
+    clickAndWait(widget, {32 + 70, 96 + 16}, recorder);
+    clickAndWait(widget, {216 + 70, 96 + 16}, recorder);
+    clickAndWait(widget, {10, 10}, recorder);
+    EXPECT_EQ(recorder.clicks, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(recorder.windowClicks, 1);
+
+    window->setControlText(4, "");
+    EXPECT_EQ(window->controlBounds(4).width, 4) << "an empty auto-sized label keeps its width";
+
+    sendCloseRequest(widget);
+    waitUntil([&] { return recorder.closeRequests == 1; }, "the close request reported");
+    desktop->processPending();
+    EXPECT_TRUE(window->visible()) << "the host decides what a close request does";
+    EXPECT_TRUE(mapped(widget));
+
+    window->hide();
+    waitUntil([&] { return !mapped(widget); }, "the window unmapped after hide()");
+    EXPECT_FALSE(window->visible());
+}
+
+TEST_F(WindowTest, WindowDestroyedByItsOwnClickHandlerGoesQuietly) {
+    std::unique_ptr<Window> window;
+    bool clicked = false;
+    WindowEvents events;
+    events.clicked = [&](std::size_t) {
+        clicked = true;
+        window.reset();
+    };
+    window = desktop->createWindow(hpglWindow(), events);
+    QWidget& widget = showAndWait(*window, "Form2");
+    click(widget.mapToGlobal(QPoint(32 + 70, 96 + 16)));
+    waitUntil([&] { return clicked; }, "the button's click reported");
+    waitUntil([] { return topLevelNamed("Form2") == nullptr; }, "the window's widget deleted");
+}
+
+}  // namespace
+}  // namespace desktop::qt::testing

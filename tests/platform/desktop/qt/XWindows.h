@@ -1,0 +1,25 @@
+#pragma once
+
+// What the X server itself says about a window, asked through xdotool and xprop, and the
+// window manager's close request, which Xvfb without a window manager cannot send.
+
+#include <QRect>
+#include <QWidget>
+#include <string>
+
+namespace desktop::qt::testing {
+
+// The widget of the top-level window with this object name, or null.
+QWidget* topLevelNamed(const QString& objectName);
+
+// Where the X server has the window, from xdotool getwindowgeometry.
+QRect serverGeometry(QWidget& window);
+
+std::string windowProperty(QWidget& window, const std::string& property);
+
+bool mapped(QWidget& window);
+
+// Sends WM_DELETE_WINDOW from a connection of its own, as a window manager's close box does.
+void sendCloseRequest(QWidget& window);
+
+}  // namespace desktop::qt::testing
