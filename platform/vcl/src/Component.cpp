@@ -1,0 +1,145 @@
+#include "vcl/Component.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "vcl/Design.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Text.h"
+
+namespace vcl {
+
+TComponent::TComponent(TComponent* owner) {
+    if (owner != nullptr) {
+        owner->InsertComponent(this);
+    }
+}
+
+TComponent::~TComponent() {
+    Destroying();
+    DestroyComponents();
+    if (owner_ != nullptr) {
+        owner_->RemoveComponent(this);
+    }
+}
+
+void TComponent::SetName(std::string name) {
+    if (name == name_) {
+        return;
+    }
+    if (owner_ != nullptr && !name.empty()) {
+        if (owner_->FindComponent(name) != nullptr) {
+            throw EComponentError("A component named " + name + " already exists");
+        }
+    }
+    if (owner_ != nullptr) {
+        owner_->ClearField(this);
+    }
+    std::string previous = std::exchange(name_, std::move(name));
+    if (owner_ != nullptr && !owner_->BindField(this)) {
+        std::string refused = std::exchange(name_, std::move(previous));
+        owner_->BindField(this);
+        throw EComponentError("Field " + refused + " cannot hold a " + std::string(ClassName()));
+    }
+}
+
+TComponent* TComponent::Components(int index) const {
+    if (index < 0 || index >= ComponentCount()) {
+        throw EComponentError("List index out of bounds (" + std::to_string(index) + ")");
+    }
+    return components_[static_cast<std::size_t>(index)];
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    if (name.empty()) {
+        return nullptr;
+    }
+    for (TComponent* component : components_) {
+        if (SameText(component->name_, name)) {
+            return component;
+        }
+    }
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+    if (component->owner_ != nullptr) {
+        component->owner_->RemoveComponent(component);
+    }
+    if (!component->name_.empty() && FindComponent(component->name_) != nullptr) {
+        throw EComponentError("A component named " + component->name_ + " already exists");
+    }
+    Insert(component);
+    BindField(component);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+    if (component->owner_ != this) {
+        return;
+    }
+    if (!destroying_) {
+        ClearField(component);
+    }
+    Remove(component);
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        Remove(last);
+        delete last;
+    }
+}
+
+const std::any* TComponent::FindMethod(std::string_view name) const {
+    auto found = methods_.find(name);
+    return found == methods_.end() ? nullptr : &found->second;
+}
+
+bool TComponent::ReadProperty(std::string_view name, const DesignValue& value,
+                              DesignReader& reader) {
+    (void)reader;
+    if (name == "Tag") {
+        SetTag(value.AsInteger());
+        return true;
+    }
+    return false;
+}
+
+bool TComponent::ReadChild(TComponent* child) {
+    (void)child;
+    return false;
+}
+
+bool TComponent::BindField(TComponent* component) {
+    if (component->name_.empty()) {
+        return true;
+    }
+    auto found = fields_.find(component->name_);
+    return found == fields_.end() || found->second.bind(component);
+}
+
+void TComponent::ClearField(TComponent* component) {
+    if (component->name_.empty()) {
+        return;
+    }
+    auto found = fields_.find(component->name_);
+    if (found != fields_.end()) {
+        found->second.clear(component);
+    }
+}
+
+void TComponent::Insert(TComponent* component) {
+    components_.push_back(component);
+    component->owner_ = this;
+}
+
+void TComponent::Remove(TComponent* component) {
+    auto found = std::find(components_.begin(), components_.end(), component);
+    if (found != components_.end()) {
+        components_.erase(found);
+    }
+    component->owner_ = nullptr;
+}
+
+}  // namespace vcl

@@ -1,0 +1,30 @@
+#include "vcl/System.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "desktop/Desktop.h"
+
+namespace vcl {
+
+TExitProc ExitProc = nullptr;
+int ExitCode = 0;
+
+void RunExitChain() {
+    while (ExitProc != nullptr) {
+        const TExitProc procedure = ExitProc;
+        ExitProc = nullptr;
+        procedure();
+    }
+}
+
+void Halt(int code) {
+    ExitCode = code;
+    RunExitChain();
+    if (desktop::installed()) {
+        desktop::current().record("exit " + std::to_string(code));
+    }
+    std::exit(code);
+}
+
+}  // namespace vcl

@@ -1,0 +1,151 @@
+#include "vcl/TextFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "TempFolder.h"
+#include "vcl/Exceptions.h"
+
+namespace vcl::test {
+namespace {
+
+std::string readText(const std::string& path) {
+    TextFile file(path);
+    file.Reset();
+    std::string text;
+    while (!file.Eof()) {
+        text += file.Read();
+    }
+    file.Close();
+    return text;
+}
+
+template <class Operation>
+void expectInOutError(Operation operation, int code, const std::string& message) {
+    try {
+        operation();
+        ADD_FAILURE() << "no EInOutError, expected " << message;
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), code);
+        EXPECT_EQ(error.Message(), message);
+    }
+}
+
+TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
+    TempFolder folder;
+    std::string allBytes;
+    for (int c = 0; c < 256; ++c) {
+        if (c != 26) {
+            allBytes += static_cast<char>(c);
+        }
+    }
+    EXPECT_EQ(readText(folder.write("plain", allBytes + "\r\nend\n")), allBytes + "\r\nend\n");
+    EXPECT_EQ(readText(folder.write("stopped", std::string("PD1,2;\x1aPU;"))), "PD1,2;");
+    EXPECT_EQ(readText(folder.write("empty", "")), "");
+
+    TextFile file(folder.write("end", std::string("A\x1a")));
+    file.Reset();
+    EXPECT_EQ(file.Read(), 'A');
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.Read(), TextFile::kEndOfText);
+    file.Close();
+}
+
+TEST(TextFile, LongTextCrossesTheBufferWhole) {
+    TempFolder folder;
+    std::string text;
+    for (int i = 0; i < 200000; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    TextFile out(folder.file("long"));
+    out.Rewrite();
+    for (char c : text) {
+        out.Write(c);
+    }
+    out.Close();
+    EXPECT_EQ(TempFolder::read(folder.file("long")), text);
+    EXPECT_EQ(readText(folder.file("long")), text);
+}
+
+TEST(TextFile, RewriteEmptiesAnExistingFile) {
+    TempFolder folder;
+    const std::string path = folder.write("old", "old contents");
+    TextFile file(path);
+    file.Rewrite();
+    file.Write("new");
+    file.Close();
+    EXPECT_EQ(TempFolder::read(path), "new");
+}
+
+TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
+    TempFolder folder;
+    const std::string readOnly = folder.write("readonly.hgl", "IN;");
+    ::chmod(readOnly.c_str(), 0444);
+    const std::string notAFolder = folder.write("plain", "x");
+
+    expectInOutError([&] { TextFile(folder.file("missing")).Reset(); }, 2, "File not found");
+    expectInOutError([&] { TextFile(notAFolder + "/inside").Reset(); }, 3, "Invalid filename");
+    expectInOutError([&] { TextFile(folder.file("missing")).Erase(); }, 2, "File not found");
+    expectInOutError([&] { TextFile(readOnly).Erase(); }, 5, "File access denied");
+    expectInOutError([&] { TextFile(readOnly).Rewrite(); }, 5, "File access denied");
+    expectInOutError([&] { TextFile(folder.file("")).Reset(); }, 5, "File access denied");
+    expectInOutError(
+        [&] {
+            TextFile full("/dev/full");
+            full.Rewrite();
+            full.Write("IN;");
+            full.Close();
+        },
+        101, "Disk full");
+    expectInOutError([&] { TextFile(folder.file("missing")).Rename(folder.file("other")); }, 2,
+                     "File not found");
+    EXPECT_EQ(TempFolder::read(readOnly), "IN;");
+}
+
+TEST(TextFile, MisuseOfAFileRaisesRuntimeErrors) {
+    TempFolder folder;
+    TextFile file(folder.write("f", "x"));
+    expectInOutError([&] { file.Close(); }, 103, "I/O error 103");
+    expectInOutError([&] { file.Read(); }, 104, "I/O error 104");
+    file.Reset();
+    expectInOutError([&] { file.Write('y'); }, 105, "I/O error 105");
+    file.Close();
+}
+
+TEST(TextFile, OtherSystemErrorsShowTheirNumber) {
+    const EInOutError error = EInOutError::FromErrno(EIO);
+    EXPECT_EQ(error.ErrorCode(), EIO);
+    EXPECT_EQ(error.Message(), "I/O error " + std::to_string(EIO));
+}
+
+TEST(TextFile, EraseAndRenameReplaceAFileThroughItsTemporary) {
+    TempFolder folder;
+    const std::string chosen = folder.write("board.hgl", "old");
+    const std::string temporary = folder.write("board.~gl", "new");
+    TextFile original(chosen);
+    TextFile replacement(temporary);
+
+    expectInOutError([&] { replacement.Rename(chosen); }, 5, "File access denied");
+    original.Erase();
+    replacement.Rename(chosen);
+
+    EXPECT_EQ(replacement.Path(), chosen);
+    EXPECT_EQ(TempFolder::read(chosen), "new");
+    struct stat status {};
+    EXPECT_NE(::stat(temporary.c_str(), &status), 0);
+}
+
+TEST(TextFile, UnwrittenTextReachesTheFileWhenTheObjectGoes) {
+    TempFolder folder;
+    {
+        TextFile file(folder.file("partial"));
+        file.Rewrite();
+        file.Write("PA10,10;");
+    }
+    EXPECT_EQ(TempFolder::read(folder.file("partial")), "PA10,10;");
+}
+
+}  // namespace
+}  // namespace vcl::test
