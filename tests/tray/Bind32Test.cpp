@@ -1,0 +1,135 @@
+#include <string>
+#include <vector>
+
+#include "BridgeFixture.h"
+#include "win16/GlobalMemory.h"
+
+namespace tray::testing {
+namespace {
+
+using tray::testing::PrintTo;
+
+using win16::testing::Thunk;
+
+class Bind32Test : public BridgeFixture {};
+
+struct MaskCase {
+    std::string letters;
+    win32::DWORD pointerMask;
+    win32::DWORD windowMask;
+};
+
+class Bind32MaskTest : public Bind32Test, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(Bind32MaskTest, BuildsTheMasksWithTheFirstLetterHighest) {
+    const MaskCase& c = GetParam();
+    ASSERT_EQ(Bind32("Record", kTestLibrary, c.letters.c_str()), 0);
+    EXPECT_FALSE(BindFailed());
+    const auto binding = Binding(0);
+    ASSERT_TRUE(binding.has_value());
+    EXPECT_EQ(binding->pointerMask, c.pointerMask);
+    EXPECT_EQ(binding->windowMask, c.windowMask);
+    EXPECT_EQ(binding->argumentCount, c.letters.size());
+    EXPECT_NE(binding->module, 0u);
+    EXPECT_NE(binding->routine, 0u);
+    EXPECT_EQ(win32::testing::LoadCount(kTestLibrary), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, Bind32MaskTest,
+    ::testing::Values(MaskCase{"", 0, 0}, MaskCase{"ip", 1, 0}, MaskCase{"pw", 2, 1},
+                      MaskCase{"wip", 1, 4}, MaskCase{"p" + std::string(31, 'i'), 0x80000000u, 0},
+                      MaskCase{"w" + std::string(30, 'i') + "p", 1, 0x80000000u}));
+
+struct RejectedLetters {
+    std::string letters;
+    std::int32_t failure;
+};
+
+class Bind32RejectTest : public Bind32Test,
+                         public ::testing::WithParamInterface<RejectedLetters> {};
+
+TEST_P(Bind32RejectTest, FailsBeforeAnythingIsLoaded) {
+    const RejectedLetters& c = GetParam();
+    EXPECT_EQ(Bind32("Record", kTestLibrary, c.letters.c_str()), c.failure);
+    EXPECT_TRUE(BindFailed());
+    EXPECT_EQ(win32::testing::LoadCount(kTestLibrary), 0);
+    EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 1) << "only the probe of kernel32";
+    EXPECT_EQ(Snapshot().bindingCount, 0);
+    // The table grew before the letters were read, and stays grown.
+    EXPECT_EQ(Snapshot().capacity, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, Bind32RejectTest,
+                         ::testing::Values(RejectedLetters{std::string(33, 'i'), -34},
+                                           RejectedLetters{"iP", -3}, RejectedLetters{"ix", -3},
+                                           RejectedLetters{"i p", -4}));
+
+TEST_F(Bind32Test, ALibraryThatDoesNotLoadLeavesNothingToRelease) {
+    EXPECT_EQ(Bind32("Record", "nosuchlibrary", "i"), -2);
+    EXPECT_TRUE(BindFailed());
+    EXPECT_EQ(Thunks(Thunk::FreeLibrary32W), 1) << "only the probe of kernel32";
+    EXPECT_EQ(Snapshot().bindingCount, 0);
+}
+
+TEST_F(Bind32Test, ARoutineUnderNoFormReleasesItsLibraryOnce) {
+    EXPECT_EQ(Bind32("Missing", kTestLibrary, "ii"), -3);
+    EXPECT_TRUE(BindFailed());
+    EXPECT_EQ(Thunks(Thunk::GetProcAddress32W), 1 + 3) << "the probe, then three forms";
+    EXPECT_EQ(Thunks(Thunk::FreeLibrary32W), 1 + 1);
+    EXPECT_EQ(win32::testing::LoadCount(kTestLibrary), 0);
+    EXPECT_EQ(Snapshot().bindingCount, 0);
+}
+
+TEST_F(Bind32Test, FindsTheThunksOnceAndReleasesTheProbedLibrary) {
+    ASSERT_EQ(Bind32("Record", kTestLibrary, "i"), 0);
+    ASSERT_EQ(Bind32("Record", kTestLibrary, "i"), 1);
+    EXPECT_TRUE(Snapshot().initialised);
+    EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 1 + 2);
+    EXPECT_EQ(win32::testing::LoadCount("kernel32"), 0);
+    EXPECT_EQ(win32::testing::LoadCount(kTestLibrary), 2) << "every entry holds a load";
+}
+
+TEST_F(Bind32Test, AFailedDeclarationLeavesBindFailedSetForTheRun) {
+    EXPECT_EQ(Bind32("Missing", kTestLibrary, "ip"), -3);
+    EXPECT_EQ(Bind32("Record", kTestLibrary, "ip"), 0);
+    EXPECT_TRUE(BindFailed());
+}
+
+struct MissingThunks {
+    const char* what;
+    void (*arrange)();
+};
+
+class Bind32ThunkTest : public Bind32Test, public ::testing::WithParamInterface<MissingThunks> {};
+
+TEST_P(Bind32ThunkTest, FailsSilentlyAndSearchesAgainNextTime) {
+    GetParam().arrange();
+    EXPECT_EQ(Bind32("Shell_NotifyIcon", "shell32", "ip"), -3);
+    EXPECT_TRUE(BindFailed());
+    EXPECT_FALSE(Snapshot().initialised);
+    EXPECT_EQ(win16::testing::GlobalBlockCount(), 0);
+    EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 0);
+
+    win16::testing::SetThunksAvailable(true);
+    EXPECT_EQ(Bind32("Shell_NotifyIcon", "shell32", "ip"), 0);
+    EXPECT_TRUE(Snapshot().initialised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernel, Bind32ThunkTest,
+    ::testing::Values(MissingThunks{"NoThunks", [] { win16::testing::SetThunksAvailable(false); }},
+                      MissingThunks{"NoKernel", [] { win16::testing::FailNextLoadLibrary(2); }}),
+    NamedByWhat{});
+
+TEST_F(Bind32Test, DeclaresTheShellRoutineUnderItsNarrowName) {
+    ASSERT_EQ(Bind32("Shell_NotifyIcon", "shell32", "ip"), 0);
+    const auto binding = Binding(0);
+    ASSERT_TRUE(binding.has_value());
+    EXPECT_EQ(binding->pointerMask, 1u);
+    EXPECT_EQ(binding->windowMask, 0u);
+    EXPECT_EQ(binding->argumentCount, 2u);
+}
+
+}  // namespace
+}  // namespace tray::testing
