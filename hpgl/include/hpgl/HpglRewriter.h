@@ -1,0 +1,57 @@
+#pragma once
+
+// Rewrites an HPGL plot stream so that no PD, PA or PR coordinate list reaches 1000 commas:
+// every 1000th comma of such a list becomes "PUPD", which lifts the pen, puts it down again
+// and so opens a fresh list. Every other byte is copied unchanged, and nothing is held back,
+// so the output of a stream is complete once its last byte has been stepped.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace hpgl {
+
+class HpglRewriter {
+public:
+    enum class State : std::uint8_t { Idle = 0, AfterP = 1, InList = 2 };
+
+    static constexpr std::uint16_t kCommasPerList = 1000;
+    static constexpr std::string_view kReplacement = "PUPD";
+    // The most bytes one input byte can turn into.
+    static constexpr std::size_t kMaxGrowth = kReplacement.size();
+
+    // Begins a new stream; nothing of the previous stream is kept.
+    void Start();
+
+    // Returns the output for one input byte: the byte itself or "PUPD". The view points at
+    // constant storage, so it stays valid, and costs only a pointer and a length.
+    std::string_view Step(char c);
+
+    // The same as one Step per byte of `in`, with the results joined into `out`, which must
+    // hold kMaxGrowth * in.size() bytes. Returns the number of bytes written. State carries
+    // across calls exactly as it does across Steps, so a stream may be split anywhere.
+    std::size_t Rewrite(std::span<const char> in, char* out);
+
+    // The same as Rewrite, but instead of copying it stores the offsets into `in` of the
+    // commas that become "PUPD", in order, and returns how many there are, so that a caller
+    // can write the output straight from its input. `offsets` must hold
+    // MaxReplacements(in.size()) entries.
+    std::size_t FindReplacements(std::span<const char> in, std::size_t* offsets);
+
+    // Every replacement but the first takes 1000 further commas, so `size` bytes hold at
+    // most this many.
+    static constexpr std::size_t MaxReplacements(std::size_t size) {
+        return size / kCommasPerList + 1;
+    }
+
+    State state() const { return state_; }
+    // Commas counted in the current list since it opened or since the last replacement.
+    std::uint16_t commaCount() const { return commaCount_; }
+
+private:
+    State state_ = State::Idle;
+    std::uint16_t commaCount_ = 0;
+};
+
+}  // namespace hpgl

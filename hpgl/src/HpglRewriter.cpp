@@ -1,0 +1,146 @@
+#include "hpgl/HpglRewriter.h"
+
+#include <array>
+#include <cstring>
+
+#include "BlockScan.h"
+#include "Transitions.h"
+#include "WideVectors.h"
+
+namespace hpgl {
+namespace {
+
+// One view per byte value, so that Step can hand out its input without storing it.
+constexpr std::array<char, 256> kEveryByte = [] {
+    std::array<char, 256> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i);
+    }
+    return bytes;
+}();
+
+// After each replacement the output lies three bytes further ahead of the input. memcpy's
+// string-move instruction runs many times slower on some processors when the destination is
+// a little ahead of the source within a page, so runs are copied with plain vector moves.
+[[gnu::always_inline]] inline void CopyRun(char* to, const char* from, std::size_t length) {
+#if defined(__SSE2__)
+    for (; length >= 64; length -= 64, from += 64, to += 64) {
+        const auto* source = reinterpret_cast<const __m128i*>(from);
+        auto* target = reinterpret_cast<__m128i*>(to);
+        const __m128i a = _mm_loadu_si128(source);
+        const __m128i b = _mm_loadu_si128(source + 1);
+        const __m128i c = _mm_loadu_si128(source + 2);
+        const __m128i d = _mm_loadu_si128(source + 3);
+        _mm_storeu_si128(target, a);
+        _mm_storeu_si128(target + 1, b);
+        _mm_storeu_si128(target + 2, c);
+        _mm_storeu_si128(target + 3, d);
+    }
+#endif
+    if (length != 0) {
+        std::memcpy(to, from, length);
+    }
+}
+
+// Copies the input to the output in runs, breaking a run only where a comma is replaced.
+class Emitter {
+public:
+    Emitter(const char* in, char* out) : run_(in), out_(out) {}
+
+    void ReplaceAt(const char* comma) {
+        CopyUpTo(comma);
+        std::memcpy(out_, HpglRewriter::kReplacement.data(), HpglRewriter::kReplacement.size());
+        out_ += HpglRewriter::kReplacement.size();
+        run_ = comma + 1;
+    }
+
+    char* Finish(const char* end) {
+        CopyUpTo(end);
+        return out_;
+    }
+
+private:
+    void CopyUpTo(const char* at) {
+        const auto length = static_cast<std::size_t>(at - run_);
+        CopyRun(out_, run_, length);
+        out_ += length;
+        run_ = at;
+    }
+
+    const char* run_;
+    char* out_;
+};
+
+bool wideVectorsAllowed = true;
+
+bool UseWideVectors() {
+#if defined(HPGL_WIDE_VECTORS)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && wideVectorsAllowed;
+#else
+    return false;
+#endif
+}
+
+#if defined(HPGL_WIDE_VECTORS)
+// The whole scan is built for processors with AVX2, so that the 16-byte parts of it gain
+// the three-operand instruction forms and the population count too.
+template <class Sink>
+[[gnu::target("arch=x86-64-v3")]] void ScanWide(HpglRewriter::State& state, std::uint16_t& count,
+                                                std::span<const char> in, Sink& sink) {
+    block_scan::Scan<block_scan::WideLanes>(state, count, in, sink);
+}
+#endif
+
+template <class Sink>
+void ScanWithBestLanes(HpglRewriter::State& state, std::uint16_t& count, std::span<const char> in,
+                       Sink& sink) {
+#if defined(HPGL_WIDE_VECTORS)
+    if (UseWideVectors()) {
+        ScanWide(state, count, in, sink);
+        return;
+    }
+#endif
+    block_scan::Scan<block_scan::NarrowLanes>(state, count, in, sink);
+}
+
+struct Recorder {
+    void ReplaceAt(const char* comma) { offsets[found++] = static_cast<std::size_t>(comma - in); }
+
+    const char* in;
+    std::size_t* offsets;
+    std::size_t found = 0;
+};
+
+}  // namespace
+
+void wide_vectors::Allow(bool allowed) {
+    wideVectorsAllowed = allowed;
+}
+
+void HpglRewriter::Start() {
+    state_ = State::Idle;
+    commaCount_ = 0;
+}
+
+std::string_view HpglRewriter::Step(char c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (transitions::Advance(state_, commaCount_, byte)) {
+        return kReplacement;
+    }
+    return {&kEveryByte[byte], 1};
+}
+
+std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
+    Emitter emitter(in.data(), out);
+    ScanWithBestLanes(state_, commaCount_, in, emitter);
+    return static_cast<std::size_t>(emitter.Finish(in.data() + in.size()) - out);
+}
+
+std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {
+    Recorder recorder{in.data(), offsets};
+    ScanWithBestLanes(state_, commaCount_, in, recorder);
+    return recorder.found;
+}
+
+}  // namespace hpgl

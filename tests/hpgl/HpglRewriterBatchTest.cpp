@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ReferenceRewrite.h"
+#include "WideVectors.h"
+#include "hpgl/HpglRewriter.h"
+
+namespace hpgl {
+namespace {
+
+using test::Numbers;
+using test::RewriteByStep;
+
+// Instructions, commas, numbers and bytes of every class, with now and then a long comma
+// run, so that lists open, end and cross 1000 commas often and at every offset.
+std::string RandomHpgl(std::mt19937& random, std::size_t length) {
+    static const std::vector<std::string> tokens = {
+        ",",  ",",    ",",    ",",    "12", "-3", "4567", "PD", "pa", "pR",  "PU",        "P", "p",
+        "Pp", ";",    " ",    "\r\n", "\n", "\t", "@",    ":",  ".",  "+",   "?",         "[", "`",
+        "{",  "\x7f", "\x80", "\xff", "S",  "d",  "A",    "r",  "U",  "SP1", "LBtext\x03"};
+    std::uniform_int_distribution<std::size_t> pickToken(0, tokens.size() - 1);
+    std::uniform_int_distribution<int> kind(0, 99);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> runLength(1, 2500);
+    std::string text;
+    while (text.size() < length) {
+        const int k = kind(random);
+        if (k == 0) {
+            text += std::string(static_cast<std::size_t>(runLength(random)), ',');
+        } else if (k < 3) {
+            text += static_cast<char>(anyByte(random));
+        } else {
+            text += tokens[pickToken(random)];
+        }
+    }
+    return text;
+}
+
+// Runs `input` in chunks of random sizes through both batch entries and checks output,
+// replaced commas and state after every chunk against one Step per byte.
+void ExpectBatchMatchesSteps(const std::string& input, std::mt19937& random) {
+    HpglRewriter byStep;
+    HpglRewriter rewriting;
+    HpglRewriter finding;
+    byStep.Start();
+    rewriting.Start();
+    finding.Start();
+    std::uniform_int_distribution<int> chunkKind(0, 9);
+    std::uniform_int_distribution<std::size_t> small(0, 200);
+    std::uniform_int_distribution<std::size_t> large(200, 5000);
+    std::vector<char> out;
+    std::vector<std::size_t> offsets;
+    std::size_t at = 0;
+    while (at < input.size()) {
+        const std::size_t wanted = chunkKind(random) < 8 ? small(random) : large(random);
+        const std::size_t size = std::min(wanted, input.size() - at);
+        const std::span<const char> chunk(input.data() + at, size);
+        std::string expected;
+        std::vector<std::size_t> expectedOffsets;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::string_view piece = byStep.Step(chunk[i]);
+            if (piece.size() != 1) {
+                expectedOffsets.push_back(i);
+            }
+            expected += piece;
+        }
+        out.assign(HpglRewriter::kMaxGrowth * size + 1, '\0');
+        const std::size_t written = rewriting.Rewrite(chunk, out.data());
+        ASSERT_TRUE(std::string(out.data(), written) == expected)
+            << "chunk of " << size << " bytes at " << at;
+        ASSERT_EQ(rewriting.state(), byStep.state()) << "after chunk at " << at;
+        ASSERT_EQ(rewriting.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+
+        offsets.assign(HpglRewriter::MaxReplacements(size), 0);
+        offsets.resize(finding.FindReplacements(chunk, offsets.data()));
+        ASSERT_EQ(offsets, expectedOffsets) << "chunk of " << size << " bytes at " << at;
+        ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
+        ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        at += size;
+    }
+}
+
+enum class Lanes { Wide, Narrow };
+
+// Every batch test runs on both vector widths; "Wide" is the narrow path as well where the
+// processor has no AVX2.
+class HpglRewriterBatch : public testing::TestWithParam<Lanes> {
+protected:
+    void SetUp() override { wide_vectors::Allow(GetParam() == Lanes::Wide); }
+    void TearDown() override { wide_vectors::Allow(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lanes, HpglRewriterBatch, testing::Values(Lanes::Wide, Lanes::Narrow),
+                         [](const testing::TestParamInfo<Lanes>& lanes) {
+                             return lanes.param == Lanes::Wide ? "Wide" : "Narrow";
+                         });
+
+TEST_P(HpglRewriterBatch, MatchesStepOnRandomInputsAndSplits) {
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ExpectBatchMatchesSteps(RandomHpgl(random, 20000), random);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(HpglRewriter, RandomOutputRewritesToItself) {
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        const std::string once = RewriteByStep(RandomHpgl(random, 50000));
+        EXPECT_EQ(RewriteByStep(once), once) << "seed " << seed;
+    }
+}
+
+TEST_P(HpglRewriterBatch, MatchesStepWhenSplitAroundTheThousandthComma) {
+    const std::string input = "PD" + std::string(2100, ',') + "5;pD" + Numbers(1, 1500);
+    const std::string expected = RewriteByStep(input);
+    for (std::size_t split = 900; split <= 2200; ++split) {
+        HpglRewriter rewriter;
+        rewriter.Start();
+        std::vector<char> out(HpglRewriter::kMaxGrowth * input.size());
+        std::size_t written = rewriter.Rewrite({input.data(), split}, out.data());
+        written +=
+            rewriter.Rewrite({input.data() + split, input.size() - split}, out.data() + written);
+        ASSERT_TRUE(std::string(out.data(), written) == expected) << "split at " << split;
+    }
+}
+
+// The densest case: a list one comma short of a replacement, followed by nothing but commas.
+TEST_P(HpglRewriterBatch, ReplacementsStayWithinTheirBound) {
+    const std::string commas(3001, ',');
+    for (std::size_t size = 1; size <= commas.size(); ++size) {
+        HpglRewriter rewriter;
+        rewriter.Start();
+        const std::string opening = "PD" + std::string(999, ',');
+        std::vector<char> out(HpglRewriter::kMaxGrowth * opening.size());
+        rewriter.Rewrite(opening, out.data());
+        std::vector<std::size_t> offsets(HpglRewriter::MaxReplacements(size));
+        const std::size_t found = rewriter.FindReplacements({commas.data(), size}, offsets.data());
+        ASSERT_EQ(found, 1 + (size - 1) / 1000) << size << " commas";
+        EXPECT_EQ(offsets[found - 1], (found - 1) * 1000) << size << " commas";
+    }
+}
+
+TEST_P(HpglRewriterBatch, OnlyReplacementsGrowTheOutput) {
+    std::string input = "PD" + std::string(4000, ',');
+    HpglRewriter rewriter;
+    rewriter.Start();
+    std::vector<char> out(HpglRewriter::kMaxGrowth * input.size());
+    EXPECT_EQ(rewriter.Rewrite(input, out.data()), input.size() + 4 * 3);
+    EXPECT_EQ(rewriter.Rewrite({}, out.data()), 0u);
+    EXPECT_EQ(rewriter.commaCount(), 0);
+}
+
+}  // namespace
+}  // namespace hpgl

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "hpgl/HpglRewriter.h"
+
+namespace hpgl::test {
+
+// A whole stream through Start and one Step per byte.
+inline std::string RewriteByStep(std::string_view input) {
+    HpglRewriter rewriter;
+    rewriter.Start();
+    std::string output;
+    for (const char c : input) {
+        output += rewriter.Step(c);
+    }
+    return output;
+}
+
+// "first,first+1,...,last": last - first commas.
+inline std::string Numbers(int first, int last) {
+    std::string text;
+    for (int n = first; n <= last; ++n) {
+        if (n != first) {
+            text += ',';
+        }
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+}  // namespace hpgl::test
