@@ -1,8 +1,13 @@
+#include <string>
+#include <vector>
+
 #include "BridgeFixture.h"
 #include "win16/Windows.h"
 
 namespace tray::testing {
 namespace {
+
+using tray::testing::PrintTo;
 
 using win16::testing::Thunk;
 
@@ -17,9 +22,16 @@ protected:
     void SetUp() override {
         BridgeFixture::SetUp();
         RegisterTestLibrary({}, "second");
+        RegisterTestLibrary({}, "third");
         loadsSeenByPreviousExitProc = -1;
         vcl::ExitProc = &PreviousExitProc;
         StartBridge();
+    }
+
+    // The releases that followed the first `from`.
+    static std::vector<std::string> ReleasesSince(std::size_t from) {
+        const std::vector<std::string>& all = win32::testing::Releases();
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
 };
 
@@ -30,44 +42,64 @@ TEST_F(BridgeLifetimeTest, StartUpPutsTheExitRoutineBeforeThePreviousOne) {
     EXPECT_EQ(vcl::ExitProc, nullptr);
 }
 
-TEST_F(BridgeLifetimeTest, ExitReleasesEveryLoadAndFreesTheTable) {
-    ASSERT_EQ(Bind32("Record", kTestLibrary, "i"), 0);
-    ASSERT_EQ(Bind32("Record", "second", "i"), 1);
-    ASSERT_EQ(Bind32("Record", kTestLibrary, "p"), 2);
-    ASSERT_EQ(win32::testing::LoadCount(kTestLibrary), 2);
+struct ExitCase {
+    const char* what;
+    std::vector<std::string> declared;  // the library of each entry, the first entry first
+    std::vector<std::string> released;  // in the order of the releases
+};
+
+class BridgeExitTest : public BridgeLifetimeTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(BridgeExitTest, ReleasesTheEntriesFromTheLastToTheFirstAndFreesTheTable) {
+    const ExitCase& c = GetParam();
+    for (std::size_t i = 0; i < c.declared.size(); ++i) {
+        ASSERT_EQ(Bind32("Record", c.declared[i].c_str(), "i"), static_cast<std::int32_t>(i));
+    }
+    const std::size_t releasesBefore = win32::testing::Releases().size();
     const int freesBefore = Thunks(Thunk::FreeLibrary32W);
+    const int otherThunksBefore = Thunks(Thunk::CallProc32W) + Thunks(Thunk::LoadLibraryEx32W) +
+                                  Thunks(Thunk::GetProcAddress32W);
 
     vcl::RunExitChain();
     EXPECT_EQ(loadsSeenByPreviousExitProc, 0) << "the bridge ran first";
-    EXPECT_EQ(Thunks(Thunk::FreeLibrary32W) - freesBefore, 3);
-    EXPECT_EQ(win32::testing::LoadCount("second"), 0);
+    EXPECT_EQ(ReleasesSince(releasesBefore), c.released);
+    EXPECT_EQ(Thunks(Thunk::FreeLibrary32W) - freesBefore, static_cast<int>(c.released.size()));
+    EXPECT_EQ(Thunks(Thunk::CallProc32W) + Thunks(Thunk::LoadLibraryEx32W) +
+                  Thunks(Thunk::GetProcAddress32W),
+              otherThunksBefore);
+    for (const std::string& library : c.declared) {
+        EXPECT_EQ(win32::testing::LoadCount(library), 0) << library;
+    }
     EXPECT_EQ(win16::testing::GlobalBlockCount(), 0);
     const BridgeSnapshot after = Snapshot();
     EXPECT_EQ(after.table, 0u);
     EXPECT_EQ(after.tableHandle, 0);
     EXPECT_EQ(after.bindingCount, 0);
     EXPECT_EQ(after.capacity, 0);
-    EXPECT_TRUE(after.initialised);
+    EXPECT_EQ(after.initialised, !c.declared.empty()) << "the exit routine keeps the thunks";
 }
 
-TEST_F(BridgeLifetimeTest, ExitReleasesTheLibraryOfTheCaptureRoutine) {
+INSTANTIATE_TEST_SUITE_P(Bindings, BridgeExitTest,
+                         ::testing::Values(ExitCase{"ThreeLibraries",
+                                                    {kTestLibrary, "second", "third"},
+                                                    {"third", "second", kTestLibrary}},
+                                           ExitCase{"OneLibraryDeclaredTwice",
+                                                    {kTestLibrary, kTestLibrary, "second"},
+                                                    {"second", kTestLibrary, kTestLibrary}},
+                                           ExitCase{"NoBindings", {}, {}}),
+                         NamedByWhat{});
+
+TEST_F(BridgeLifetimeTest, TheCaptureRoutineHoldsNoLoadForTheExitRoutineToRelease) {
     const win16::HWND window = win16::CreateWindow([](auto...) { return 0; });
     const std::int32_t binding = Bind32("Record", kTestLibrary, "w");
     ASSERT_EQ(binding, 0);
     Invoke32(DWORD{window}, binding);
-    ASSERT_EQ(win32::testing::LoadCount("user32"), 1);
+    ASSERT_EQ(win32::testing::RecordedCalls().back().args.at(0), win32::Handle32Of(window));
+    const std::size_t releasesBefore = win32::testing::Releases().size();
 
     vcl::RunExitChain();
+    EXPECT_EQ(ReleasesSince(releasesBefore), std::vector<std::string>{kTestLibrary});
     EXPECT_EQ(win32::testing::LoadCount("user32"), 0);
-}
-
-TEST_F(BridgeLifetimeTest, ExitWithNoBindingsCallsNoThunk) {
-    vcl::RunExitChain();
-    EXPECT_EQ(loadsSeenByPreviousExitProc, 0);
-    for (const Thunk thunk : {Thunk::CallProc32W, Thunk::LoadLibraryEx32W, Thunk::GetProcAddress32W,
-                              Thunk::FreeLibrary32W}) {
-        EXPECT_EQ(Thunks(thunk), 0);
-    }
 }
 
 }  // namespace

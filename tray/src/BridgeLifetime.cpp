@@ -14,7 +14,6 @@ void StartBridge() {
     state.loadLibraryEx32W = 0;
     state.probeAddress = 0;
     state.captureRoutine = 0;
-    state.captureModule = 0;
     state.previousExitProc = vcl::ExitProc;
     vcl::ExitProc = &ExitBridge;
 }
@@ -28,11 +27,6 @@ void ExitBridge() {
         }
     }
     detail::FreeTable();
-    if (state.captureModule != 0) {
-        detail::FreeLibrary32W(state.captureModule);
-        state.captureModule = 0;
-        state.captureRoutine = 0;
-    }
 }
 
 }  // namespace tray

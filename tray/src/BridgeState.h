@@ -22,9 +22,6 @@ struct BridgeState {
     win16::FARPROC loadLibraryEx32W = 0;
     win16::DWORD probeAddress = 0;
     win16::DWORD captureRoutine = 0;
-    // The 32-bit side unloads a library at its last release, system libraries too, so the
-    // capture routine's library stays loaded until the exit routine.
-    win16::DWORD captureModule = 0;
     vcl::TExitProc previousExitProc = nullptr;
 };
 

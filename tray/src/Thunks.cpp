@@ -8,25 +8,7 @@
 
 namespace tray::detail {
 
-namespace {
-
 using win16::DWORD;
-
-// The bridge never calls the probed routine: finding it only shows that the 32-bit loader
-// answers through the thunks.
-DWORD ProbeLoader() {
-    const win16::FarText library("kernel32");
-    const DWORD module = LoadLibraryEx32W(library);
-    if (module == 0) {
-        return 0;
-    }
-    const win16::FarText routine("GetLastError");
-    const DWORD address = GetProcAddress32W(module, routine);
-    FreeLibrary32W(module);
-    return address;
-}
-
-}  // namespace
 
 bool FindThunks() {
     BridgeState& state = bridge();
@@ -43,14 +25,29 @@ bool FindThunks() {
     state.getProcAddress32W = win16::GetProcAddress(kernel, "GETPROCADDRESS32W");
     win16::FreeLibrary(kernel);
 
-    if (state.loadLibraryEx32W != 0 && state.getProcAddress32W != 0 && state.freeLibrary32W != 0) {
-        state.probeAddress = ProbeLoader();
+    const bool loaderFound =
+        state.loadLibraryEx32W != 0 && state.getProcAddress32W != 0 && state.freeLibrary32W != 0;
+    if (loaderFound) {
+        // The bridge never calls the probed routine: finding it only shows that the 32-bit
+        // loader answers through the thunks.
+        state.probeAddress = FindSystemRoutine("kernel32", "GetLastError");
     }
-    if (state.callProc32W != 0 && state.loadLibraryEx32W != 0 && state.getProcAddress32W != 0 &&
-        state.freeLibrary32W != 0 && state.probeAddress != 0) {
+    if (loaderFound && state.callProc32W != 0 && state.probeAddress != 0) {
         state.initialised = 1;
     }
     return state.initialised != 0;
+}
+
+DWORD FindSystemRoutine(const char* library, const char* routine) {
+    const win16::FarText libraryName(library);
+    const DWORD module = LoadLibraryEx32W(libraryName);
+    if (module == 0) {
+        return 0;
+    }
+    const win16::FarText routineName(routine);
+    const DWORD address = GetProcAddress32W(module, routineName);
+    FreeLibrary32W(module);
+    return address;
 }
 
 DWORD LoadLibraryEx32W(win16::FarPtr name) {

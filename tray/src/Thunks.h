@@ -12,6 +12,10 @@ namespace tray::detail {
 // of them answered, from then on without looking again.
 bool FindThunks();
 
+// The address of a routine of a system library, or 0. The load that finds it is released at
+// once: the system keeps its libraries mapped, so the address stays good for the whole run.
+win16::DWORD FindSystemRoutine(const char* library, const char* routine);
+
 win16::DWORD LoadLibraryEx32W(win16::FarPtr name);
 win16::DWORD GetProcAddress32W(win16::DWORD module, win16::FarPtr name);
 void FreeLibrary32W(win16::DWORD module);

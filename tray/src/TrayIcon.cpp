@@ -54,9 +54,6 @@ TTrayIcon::TTrayIcon(vcl::TComponent* owner) : vcl::TComponent(owner) {
     FIconDataAddress = win16::AliasMemory(FIconData.Bytes().data(),
                                           static_cast<win16::WORD>(NotifyIconData::kSize));
     FIcon = std::make_unique<vcl::TIcon>();
-    FDownX = 0;
-    FDownY = 0;
-    FEnabled = false;
     FillIconData();
     FIconData.SetTip("");
 }

@@ -4,7 +4,6 @@
 
 #include "BridgeState.h"
 #include "Thunks.h"
-#include "win16/GlobalMemory.h"
 #include "win16/Windows.h"
 
 namespace tray::detail {
@@ -17,17 +16,7 @@ using win16::HWND;
 DWORD FindCaptureRoutine() {
     BridgeState& state = bridge();
     if (state.captureRoutine == 0) {
-        const win16::FarText library("user32");
-        const DWORD module = LoadLibraryEx32W(library);
-        if (module != 0) {
-            const win16::FarText routine("GetCapture");
-            state.captureRoutine = GetProcAddress32W(module, routine);
-            if (state.captureRoutine != 0) {
-                state.captureModule = module;
-            } else {
-                FreeLibrary32W(module);
-            }
-        }
+        state.captureRoutine = FindSystemRoutine("user32", "GetCapture");
     }
     return state.captureRoutine;
 }

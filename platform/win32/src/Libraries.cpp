@@ -1,5 +1,6 @@
 #include "win32/Libraries.h"
 
+#include <optional>
 #include <sstream>
 
 #include "Registry.h"
@@ -25,6 +26,22 @@ detail::Library* libraryOf(DWORD module) {
     }
     const std::size_t index = (module - FirstModule) / ModuleStride;
     return index < libraries.size() ? &libraries[index] : nullptr;
+}
+
+std::optional<std::size_t> indexOf(std::string_view name) {
+    const std::string key = detail::libraryKey(name);
+    const auto& libraries = detail::registry().libraries;
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        if (libraries[i].name == key) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// A library of the tests is mapped only while a load holds it.
+bool isMapped(const detail::Library& library) {
+    return library.resident || library.loads > 0;
 }
 
 [[noreturn]] void noRoutineAt(DWORD routine, const char* why) {
@@ -64,15 +81,13 @@ std::string libraryKey(std::string_view name) {
 
 DWORD LoadLibrary32(std::string_view name) {
     auto& table = detail::registry();
-    const std::string key = detail::libraryKey(name);
-    for (std::size_t i = 0; i < table.libraries.size(); ++i) {
-        if (table.libraries[i].name == key) {
-            ++table.libraries[i].loads;
-            return moduleHandle(i);
-        }
+    const std::optional<std::size_t> index = indexOf(name);
+    if (!index) {
+        table.lastError = ERROR_MOD_NOT_FOUND;
+        return 0;
     }
-    table.lastError = ERROR_MOD_NOT_FOUND;
-    return 0;
+    ++table.libraries[*index].loads;
+    return moduleHandle(*index);
 }
 
 bool FreeLibrary32(DWORD module) {
@@ -81,12 +96,13 @@ bool FreeLibrary32(DWORD module) {
         return false;
     }
     --library->loads;
+    detail::registry().releases.push_back(library->name);
     return true;
 }
 
 DWORD GetProcAddress32(DWORD module, std::string_view routine) {
-    detail::Library* library = libraryOf(module);
-    if (library != nullptr && library->loads > 0) {
+    const detail::Library* library = libraryOf(module);
+    if (library != nullptr && isMapped(*library)) {
         for (std::size_t i = 0; i < library->routines.size(); ++i) {
             if (library->routines[i].first == routine) {
                 return module + FirstRoutineOffset + static_cast<DWORD>(i) * RoutineStride;
@@ -100,16 +116,13 @@ DWORD GetProcAddress32(DWORD module, std::string_view routine) {
 DWORD CallProc32(DWORD routine, std::span<const DWORD> args) {
     const DWORD module = routine & ~(ModuleStride - 1);
     const DWORD offset = routine - module;
-    detail::Library* library = libraryOf(module);
-    if (library == nullptr || offset < FirstRoutineOffset ||
-        (offset - FirstRoutineOffset) % RoutineStride != 0) {
-        noRoutineAt(routine, "no routine there");
-    }
+    const detail::Library* library = libraryOf(module);
     const std::size_t index = (offset - FirstRoutineOffset) / RoutineStride;
-    if (index >= library->routines.size()) {
+    if (library == nullptr || offset < FirstRoutineOffset ||
+        (offset - FirstRoutineOffset) % RoutineStride != 0 || index >= library->routines.size()) {
         noRoutineAt(routine, "no routine there");
     }
-    if (library->loads == 0) {
+    if (!isMapped(*library)) {
         noRoutineAt(routine, "its library is not loaded");
     }
     // The routine may load or release libraries itself, so it runs from a copy.
@@ -127,31 +140,24 @@ void Reset() {
     }
     table.lastError = 0;
     table.recordedCalls.clear();
+    table.releases.clear();
     detail::clearTray();
 }
 
 void RegisterLibrary(const std::string& name, std::map<std::string, Routine32> routines) {
-    auto& table = detail::registry();
-    detail::Library library{detail::libraryKey(name), {}, 0};
-    for (const auto& existing : table.libraries) {
-        if (existing.name == library.name) {
-            throw Error("a 32-bit library named " + name + " exists already");
-        }
+    if (indexOf(name)) {
+        throw Error("a 32-bit library named " + name + " exists already");
     }
+    detail::Library library{detail::libraryKey(name), {}};
     for (auto& [routine, body] : routines) {
         library.routines.emplace_back(routine, std::move(body));
     }
-    table.libraries.push_back(std::move(library));
+    detail::registry().libraries.push_back(std::move(library));
 }
 
 int LoadCount(std::string_view name) {
-    const std::string key = detail::libraryKey(name);
-    for (const auto& library : detail::registry().libraries) {
-        if (library.name == key) {
-            return library.loads;
-        }
-    }
-    return 0;
+    const std::optional<std::size_t> index = indexOf(name);
+    return index ? detail::registry().libraries[*index].loads : 0;
 }
 
 Routine32 RecordingRoutine(std::string routine, DWORD result) {
@@ -163,6 +169,10 @@ Routine32 RecordingRoutine(std::string routine, DWORD result) {
 
 const std::vector<RecordedCall>& RecordedCalls() {
     return detail::registry().recordedCalls;
+}
+
+const std::vector<std::string>& Releases() {
+    return detail::registry().releases;
 }
 
 std::size_t TrayIconCount() {

@@ -16,6 +16,8 @@ struct Library {
     std::string name;  // folded to lower case, without ".dll"
     std::vector<std::pair<std::string, Routine32>> routines;
     int loads = 0;
+    // The system's libraries stay mapped for the whole process, whatever their count says.
+    bool resident = false;
 };
 
 struct Registry {
@@ -23,11 +25,12 @@ struct Registry {
     std::size_t systemLibraries = 0;
     DWORD lastError = 0;
     std::vector<testing::RecordedCall> recordedCalls;
+    std::vector<std::string> releases;
 };
 
 Registry& registry();
 std::string libraryKey(std::string_view name);
-// The routines of kernel32, user32 and shell32.
+// kernel32, user32 and shell32 with their routines, resident.
 std::vector<Library> systemLibraries();
 // Takes every icon out of the tray.
 void clearTray();

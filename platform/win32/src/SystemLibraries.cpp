@@ -22,23 +22,23 @@ DWORD argument(std::span<const DWORD> args, std::size_t index) {
     return args[index];
 }
 
+template <DWORD (*routine)(DWORD, DWORD)>
+DWORD withTwoArguments(std::span<const DWORD> args) {
+    return routine(argument(args, 0), argument(args, 1));
+}
+
 }  // namespace
 
 std::vector<Library> systemLibraries() {
-    std::vector<Library> libraries;
-    libraries.push_back({"kernel32", {{"GetLastError", getLastError}}, 0});
-    libraries.push_back({"user32", {{"GetCapture", getCapture}}, 0});
-    libraries.push_back({"shell32",
-                         {{"Shell_NotifyIconA",
-                           [](std::span<const DWORD> args) {
-                               return Shell_NotifyIconA(argument(args, 0), argument(args, 1));
-                           }},
-                          {"Shell_NotifyIconW",
-                           [](std::span<const DWORD> args) {
-                               return Shell_NotifyIconW(argument(args, 0), argument(args, 1));
-                           }}},
-                         0});
-    return libraries;
+    return {
+        {"kernel32", {{"GetLastError", getLastError}}, 0, true},
+        {"user32", {{"GetCapture", getCapture}}, 0, true},
+        {"shell32",
+         {{"Shell_NotifyIconA", withTwoArguments<Shell_NotifyIconA>},
+          {"Shell_NotifyIconW", withTwoArguments<Shell_NotifyIconW>}},
+         0,
+         true},
+    };
 }
 
 }  // namespace win32::detail

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "win32/Libraries.h"
+#include "win32/Shell.h"
 #include "win32/SixteenBitSide.h"
 #include "win32/Testing.h"
 
@@ -57,14 +61,62 @@ TEST_F(Libraries32, TheShellExportsOnlyItsNarrowAndWideNames) {
     EXPECT_NE(win32::GetProcAddress32(win32::LoadLibrary32("user32"), "GetCapture"), 0u);
 }
 
-TEST_F(Libraries32, RoutinesOfUnloadedLibrariesAndOtherAddressesCannotBeCalled) {
-    const DWORD kernel = win32::LoadLibrary32("kernel32");
-    const DWORD getLastError = win32::GetProcAddress32(kernel, "GetLastError");
-    win32::FreeLibrary32(kernel);
-    EXPECT_EQ(win32::GetProcAddress32(kernel, "GetLastError"), 0u);
-    EXPECT_THROW(win32::CallProc32(getLastError, {}), win32::Error);
+TEST_F(Libraries32, SystemLibrariesStayMappedWhenTheirCountDropsToZero) {
+    struct SystemRoutine {
+        const char* library;
+        const char* routine;
+    };
+    for (const SystemRoutine& system :
+         {SystemRoutine{"kernel32", "GetLastError"}, SystemRoutine{"user32", "GetCapture"},
+          SystemRoutine{"shell32", "Shell_NotifyIconA"}}) {
+        SCOPED_TRACE(system.library);
+        const DWORD module = win32::LoadLibrary32(system.library);
+        const DWORD routine = win32::GetProcAddress32(module, system.routine);
+        ASSERT_NE(routine, 0u);
+        EXPECT_TRUE(win32::FreeLibrary32(module));
+        EXPECT_FALSE(win32::FreeLibrary32(module)) << "the count does not go below 0";
+        EXPECT_EQ(win32::testing::LoadCount(system.library), 0);
+
+        EXPECT_EQ(win32::GetProcAddress32(module, system.routine), routine);
+        const DWORD args[] = {win32::NIM_ADD, 0};
+        EXPECT_NO_THROW(win32::CallProc32(routine, args));
+    }
+}
+
+TEST_F(Libraries32, RoutinesOfAnUnloadedTestLibraryAndOtherAddressesCannotBeCalled) {
+    win32::testing::RegisterLibrary("probe", {{"Add", win32::testing::RecordingRoutine("Add", 1)}});
+    const DWORD probe = win32::LoadLibrary32("probe");
+    const DWORD add = win32::GetProcAddress32(probe, "Add");
+    ASSERT_NE(add, 0u);
+    win32::FreeLibrary32(probe);
+    EXPECT_EQ(win32::GetProcAddress32(probe, "Add"), 0u);
+    EXPECT_THROW(win32::CallProc32(add, {}), win32::Error);
+    EXPECT_TRUE(win32::testing::RecordedCalls().empty());
+
+    const DWORD getLastError =
+        win32::GetProcAddress32(win32::LoadLibrary32("kernel32"), "GetLastError");
     EXPECT_THROW(win32::CallProc32(getLastError + 4, {}), win32::Error);
+    EXPECT_THROW(win32::CallProc32(getLastError + 0x10, {}), win32::Error) << "past the last";
+    EXPECT_THROW(win32::CallProc32(getLastError & 0xFFFF0000u, {}), win32::Error);
     EXPECT_THROW(win32::CallProc32(0, {}), win32::Error);
+}
+
+TEST_F(Libraries32, ReleasesAreLoggedInTheirOrderUntilReset) {
+    win32::testing::RegisterLibrary("probe", {});
+    const DWORD probe = win32::LoadLibrary32("Probe.dll");
+    const DWORD user = win32::LoadLibrary32("user32");
+    win32::LoadLibrary32("USER32");
+
+    win32::FreeLibrary32(user);
+    win32::FreeLibrary32(probe);
+    win32::FreeLibrary32(user);
+    EXPECT_FALSE(win32::FreeLibrary32(probe));
+    EXPECT_FALSE(win32::FreeLibrary32(0x1234));
+    EXPECT_EQ(win32::testing::Releases(), (std::vector<std::string>{"user32", "probe", "user32"}))
+        << "only releases that moved a count";
+
+    win32::testing::Reset();
+    EXPECT_TRUE(win32::testing::Releases().empty());
 }
 
 TEST_F(Libraries32, TestLibrariesRecordTheirArgumentsUntilReset) {
