@@ -1,0 +1,38 @@
+#pragma once
+
+// Makes the file permissions bind this thread while the object lives, also for root, who
+// otherwise writes into read-only folders: the capabilities that override them are taken out
+// of the thread's effective set and put back at the end.
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace program_test {
+
+class PermissionsApply {
+public:
+    PermissionsApply() {
+        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            throw std::runtime_error("cannot read the thread's capabilities");
+        }
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        if (::syscall(SYS_capset, &header_, reduced) != 0) {
+            throw std::runtime_error("cannot drop the capabilities that override permissions");
+        }
+    }
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+    ~PermissionsApply() { ::syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+}  // namespace program_test
