@@ -1,0 +1,47 @@
+#include "app/Settings.h"
+
+#include <cstdint>
+
+#include "app/ProgramState.h"
+#include "vcl/Application.h"
+#include "vcl/IniFiles.h"
+#include "vcl/SysUtils.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kTime = "Time";
+constexpr std::string_view kOptions = "Options";
+
+std::int16_t ReadTiming(const vcl::TIniFile& settings, std::string_view key,
+                        std::int16_t fallback) {
+    return static_cast<std::int16_t>(settings.ReadInteger(kTime, key, fallback));
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+    return vcl::ChangeFileExt(vcl::Application.ExeName(), ".INI");
+}
+
+void ReadTimings() {
+    const vcl::TIniFile settings(SettingsFilePath());
+    SplashTime = ReadTiming(settings, "SplashTime", 50);
+    CheckTime = ReadTiming(settings, "CheckTime", 100);
+    ShiftTime = ReadTiming(settings, "ShiftTime", 600);
+    DateIcon = settings.ReadBool(kOptions, "DateIcon", true);
+}
+
+void WriteTimingsWhenNoSettingsFile() {
+    const std::string path = SettingsFilePath();
+    if (vcl::FileExists(path)) {
+        return;
+    }
+    vcl::TIniFile settings(path);
+    settings.WriteInteger(kTime, "SplashTime", SplashTime);
+    settings.WriteInteger(kTime, "CheckTime", CheckTime);
+    settings.WriteInteger(kTime, "ShiftTime", ShiftTime);
+    settings.WriteBool(kOptions, "DateIcon", DateIcon);
+}
+
+}  // namespace app
