@@ -111,14 +111,15 @@ TEST_P(Bind32ThunkTest, FailsSilentlyAndSearchesAgainNextTime) {
     EXPECT_EQ(win16::testing::GlobalBlockCount(), 0);
     EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 0);
 
-    win16::testing::SetThunksAvailable(true);
+    win16::SetKernelThunks(win16::KernelThunks::Present);
     EXPECT_EQ(Bind32("Shell_NotifyIcon", "shell32", "ip"), 0);
     EXPECT_TRUE(Snapshot().initialised);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, Bind32ThunkTest,
-    ::testing::Values(MissingThunks{"NoThunks", [] { win16::testing::SetThunksAvailable(false); }},
+    ::testing::Values(MissingThunks{"NoThunks",
+                                    [] { win16::SetKernelThunks(win16::KernelThunks::Absent); }},
                       MissingThunks{"NoKernel", [] { win16::testing::FailNextLoadLibrary(2); }}),
     NamedByWhat{});
 

@@ -156,7 +156,7 @@ TEST_P(TrayIconDeathTest, CreationEndsTheProgramWithExitCode0WhenTheShellCannotB
 INSTANTIATE_TEST_SUITE_P(
     Bridge, TrayIconDeathTest,
     ::testing::Values(
-        FailedDeclaration{"NoThunks", [] { win16::testing::SetThunksAvailable(false); }},
+        FailedDeclaration{"NoThunks", [] { win16::SetKernelThunks(win16::KernelThunks::Absent); }},
         FailedDeclaration{"EarlierFailure", [] { Bind32("Missing", "shell32", "ip"); }}),
     NamedByWhat{});
 

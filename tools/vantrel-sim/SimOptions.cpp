@@ -66,7 +66,7 @@ SimOptions parseOptions(const std::vector<std::string_view>& arguments) {
                                  "'");
             }
         } else if (option == "--no-thunks") {
-            options.thunks = false;
+            options.thunks = win16::KernelThunks::Absent;
         } else if (option == "--timers") {
             options.timers = parseCount(value());
         } else if (option == "--script") {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win16/Modules.h"
+
 namespace vantrel_sim {
 
 enum class Printers { Automatic, File, Cups };
@@ -15,7 +17,7 @@ struct SimOptions {
     std::optional<std::string> exe;         // the path the program takes as its executable
     std::optional<std::string> windowsDir;  // the Windows folder, where WIN.INI lives
     Printers printers = Printers::Automatic;
-    bool thunks = true;
+    win16::KernelThunks thunks = win16::KernelThunks::Present;
     std::optional<std::size_t> timers;  // at most this many timers at once
     std::optional<std::string> script;  // standard input when absent
     bool help = false;

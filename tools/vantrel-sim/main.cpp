@@ -20,7 +20,7 @@
 #include "resources/Resources.h"
 #include "vcl/Application.h"
 #include "vcl/System.h"
-#include "win16/Testing.h"
+#include "win16/Modules.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     screen.timerLimit = options.timers;
     desktop::install(
         std::make_unique<desktop::headless::HeadlessDesktop>(script, std::cout, screen));
-    win16::testing::SetThunksAvailable(options.thunks);
+    win16::SetKernelThunks(options.thunks);
     printing::installSystemPrinters(SourceOf(options.printers));
     resources::installResources();
     vcl::Application.SetExeName(options.exe.value_or(OwnPath()));

@@ -113,11 +113,11 @@ void resetKernel() {
 
 }  // namespace detail
 
-namespace testing {
-
-void SetThunksAvailable(bool available) {
-    state().thunksAvailable = available;
+void SetKernelThunks(KernelThunks thunks) {
+    state().thunksAvailable = thunks == KernelThunks::Present;
 }
+
+namespace testing {
 
 int ThunkCalls(Thunk thunk) {
     return state().calls[static_cast<std::size_t>(thunk)];

@@ -66,12 +66,12 @@ TEST_F(Thunks, KernelExportsTheFourThunksUnderAnyCase) {
 }
 
 TEST_F(Thunks, WithoutThunksKernelLacksAllFourAsWindows31Did) {
-    win16::testing::SetThunksAvailable(false);
+    win16::SetKernelThunks(win16::KernelThunks::Absent);
     for (const char* name :
          {"CALLPROC32W", "LOADLIBRARYEX32W", "GETPROCADDRESS32W", "FREELIBRARY32W"}) {
         EXPECT_EQ(kernelExport(name), 0u) << name;
     }
-    win16::testing::SetThunksAvailable(true);
+    win16::SetKernelThunks(win16::KernelThunks::Present);
     EXPECT_NE(kernelExport("CALLPROC32W"), 0u);
 }
 

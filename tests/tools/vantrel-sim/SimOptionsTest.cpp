@@ -17,7 +17,7 @@ TEST(SimOptions, ReadsEveryOption) {
     EXPECT_EQ(options.exe, "/opt/v/VANTREL");
     EXPECT_EQ(options.windowsDir, "/w");
     EXPECT_EQ(options.printers, vantrel_sim::Printers::Cups);
-    EXPECT_FALSE(options.thunks);
+    EXPECT_EQ(options.thunks, win16::KernelThunks::Absent);
     EXPECT_EQ(options.timers, 0u);
     EXPECT_EQ(options.script, "s.txt");
     EXPECT_FALSE(options.help);
@@ -25,7 +25,7 @@ TEST(SimOptions, ReadsEveryOption) {
     const auto defaults = parseOptions({});
     EXPECT_FALSE(defaults.exe);
     EXPECT_EQ(defaults.printers, vantrel_sim::Printers::Automatic);
-    EXPECT_TRUE(defaults.thunks);
+    EXPECT_EQ(defaults.thunks, win16::KernelThunks::Present);
     EXPECT_FALSE(defaults.timers) << "no limit unless asked";
     EXPECT_FALSE(defaults.script);
 }

@@ -3,7 +3,7 @@
 // 16-bit modules and routines. A 16-bit routine is a host function of one shape, reached by
 // its far address; its arguments come in declared order, first to last, each as 32 bits (a
 // 16-bit value zero-extended). KERNEL exports, besides, the generic thunks into the 32-bit
-// side, unless they were switched off (testing::SetThunksAvailable) as on Windows 3.1:
+// side, unless the system is set up without them (SetKernelThunks), as Windows 3.1 was:
 //
 //   LOADLIBRARYEX32W(FarPtr name, DWORD file, DWORD flags) -> 32-bit module or 0
 //   GETPROCADDRESS32W(DWORD module, FarPtr name)           -> flat routine address or 0
@@ -19,6 +19,11 @@
 #include "win16/Types.h"
 
 namespace win16 {
+
+// Whether KERNEL exports the four generic thunks (32-bit Windows) or not (Windows 3.1). Set
+// once at start, before any module is loaded.
+enum class KernelThunks { Present, Absent };
+void SetKernelThunks(KernelThunks);
 
 using FarRoutine = std::function<DWORD(std::span<const DWORD> args)>;
 

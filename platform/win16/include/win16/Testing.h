@@ -22,9 +22,6 @@ void FailNextGlobalLock();
 // The next LoadLibrary returns `result` (below HINSTANCE_ERROR) instead of loading.
 void FailNextLoadLibrary(HINSTANCE result);
 
-// Whether KERNEL exports the four generic thunks (32-bit Windows) or not (Windows 3.1).
-void SetThunksAvailable(bool available);
-
 enum class Thunk { CallProc32W, LoadLibraryEx32W, GetProcAddress32W, FreeLibrary32W };
 // Calls of each thunk since the last Reset.
 int ThunkCalls(Thunk);
