@@ -53,10 +53,14 @@ void TForm1::Close1Click(vcl::TObject*) {
     Close();
 }
 
-// The tray icon may have freed itself when the system asked to end the session and another
-// program refused; there is nothing to shift then.
 void TForm1::ShiftClick(vcl::TObject*) {
     RemovePrinterItems();
+    ReAddTrayIcon();
+}
+
+// The tray icon may have freed itself when the system asked to end the session and another
+// program refused; there is nothing to shift then.
+void TForm1::ReAddTrayIcon() {
     if (TrayIcon1 != nullptr) {
         TrayIcon1->SetEnabled(false);
         TrayIcon1->SetEnabled(true);
@@ -94,10 +98,6 @@ void TForm1::FormCreate(vcl::TObject*) {
     Timer1->SetEnabled(true);
     MenuBuilt = false;
 }
-
-// The timer's phases (splash, icon shift, date icon) are not part of the program yet, so a
-// tick does nothing.
-void TForm1::Timer1Timer(vcl::TObject*) {}
 
 void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {
     WriteTimingsWhenNoSettingsFile();

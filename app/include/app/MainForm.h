@@ -58,6 +58,12 @@ public:
     void BuildPrinterItems();
     void RemovePrinterItems();
     void PrinterItemClick(vcl::TObject* Sender);
+
+private:
+    // Takes the icon out of the tray and adds it anew, where the tray places a new icon.
+    void ReAddTrayIcon();
+    // Shows today's calendar page in the tray when the day of the month has changed.
+    void ShowDateIcon();
 };
 
 }  // namespace app
