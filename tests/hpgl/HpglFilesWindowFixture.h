@@ -1,0 +1,79 @@
+#pragma once
+
+// The HPGL files window on a fake desktop, beside a plain main form, with the executable in a
+// temporary folder so that its settings file is that folder's VANTREL.INI.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FakeDesktop.h"
+#include "TempFolder.h"
+#include "VclFixture.h"
+#include "hpgl/HpglFilesForm.h"
+#include "vcl/Application.h"
+
+namespace hpgl::test {
+
+class HpglFilesWindowTest : public vcl::test::VclTest {
+protected:
+    void SetUp() override {
+        VclTest::SetUp();
+        start();
+    }
+
+    // The program's start: the main form first, then the HPGL files window, still hidden.
+    void start() {
+        vcl::Application.SetExeName(folder_.file("VANTREL"));
+        vcl::Application.SetTitle("Vantrel");
+        vcl::Application.CreateForm(mainForm_);
+        vcl::Application.CreateForm(form_);
+    }
+    void restart() {
+        vcl::Application.Reset();
+        start();
+    }
+
+    TForm2& form() { return *form_; }
+    vcl::test::FakeWindow& show() {
+        form_->Show();
+        return window();
+    }
+    vcl::test::FakeWindow& window() {
+        vcl::test::FakeWindow* shown = screen().window("Form2");
+        if (shown == nullptr) {
+            throw std::logic_error("the window was never shown");
+        }
+        return *shown;
+    }
+
+    // The user's clicks, through the desktop as the window reports them.
+    void choose(std::vector<std::string> paths) {
+        screen().fileAnswers.push_back(std::move(paths));
+        window().click("SelectBtn");
+    }
+    void cancelChoice() { choose({}); }
+    void process() { window().click("ProcessBtn"); }
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::filesystem::create_directories(
+            std::filesystem::path(folder_.file(name)).parent_path());
+        return folder_.write(name, bytes);
+    }
+    std::string read(const std::string& name) const {
+        return vcl::test::TempFolder::read(folder_.file(name));
+    }
+    bool exists(const std::string& name) const {
+        return std::filesystem::exists(std::filesystem::symlink_status(folder_.file(name)));
+    }
+    std::string settingsPath() const { return folder_.file("VANTREL.INI"); }
+
+    vcl::test::TempFolder folder_;
+
+private:
+    vcl::TForm* mainForm_ = nullptr;
+    TForm2* form_ = nullptr;
+};
+
+}  // namespace hpgl::test
