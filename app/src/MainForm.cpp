@@ -5,6 +5,7 @@
 #include "app/IntervalRule.h"
 #include "app/ProgramState.h"
 #include "app/Settings.h"
+#include "hpgl/HpglFilesForm.h"
 #include "printers/PrinterItems.h"
 #include "resources/Resources.h"
 
@@ -106,10 +107,8 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) {
 }
 
 void TForm1::HPGLfix1Click(vcl::TObject*) {
-    if (Form2 != nullptr) {
-        Form2->Show();
-        Form2->BringToFront();
-    }
+    Form2->Show();
+    Form2->BringToFront();
 }
 
 void TForm1::BuildPrinterItems() {

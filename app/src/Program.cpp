@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/ProgramState.h"
+#include "hpgl/HpglFilesForm.h"
 #include "tray/Bridge32.h"
 #include "vcl/Application.h"
 
@@ -11,6 +12,7 @@ int RunProgram() {
     tray::StartBridge();
     vcl::Application.SetTitle("Vantrel");
     vcl::Application.CreateForm(Form1);
+    vcl::Application.CreateForm(Form2);
     vcl::Application.Run();
     return 0;
 }

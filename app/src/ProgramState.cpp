@@ -3,7 +3,7 @@
 namespace app {
 
 TForm1* Form1 = nullptr;
-vcl::TForm* Form2 = nullptr;
+hpgl::TForm2* Form2 = nullptr;
 std::int16_t SplashTime = 0;
 std::int16_t CheckTime = 0;
 std::int16_t ShiftTime = 0;

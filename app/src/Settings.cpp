@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/ProgramState.h"
-#include "vcl/Application.h"
+#include "hpgl/SettingsFile.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
@@ -20,12 +20,8 @@ std::int16_t ReadTiming(const vcl::TIniFile& settings, std::string_view key,
 
 }  // namespace
 
-std::string SettingsFilePath() {
-    return vcl::ChangeFileExt(vcl::Application.ExeName(), ".INI");
-}
-
 void ReadTimings() {
-    const vcl::TIniFile settings(SettingsFilePath());
+    const vcl::TIniFile settings(hpgl::SettingsFilePath());
     SplashTime = ReadTiming(settings, "SplashTime", 50);
     CheckTime = ReadTiming(settings, "CheckTime", 100);
     ShiftTime = ReadTiming(settings, "ShiftTime", 600);
@@ -33,7 +29,7 @@ void ReadTimings() {
 }
 
 void WriteTimingsWhenNoSettingsFile() {
-    const std::string path = SettingsFilePath();
+    const std::string path = hpgl::SettingsFilePath();
     if (vcl::FileExists(path)) {
         return;
     }

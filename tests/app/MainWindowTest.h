@@ -8,6 +8,7 @@
 #include "ProgramTest.h"
 #include "app/MainForm.h"
 #include "app/ProgramState.h"
+#include "hpgl/HpglFilesForm.h"
 #include "resources/Resources.h"
 #include "tray/Bridge32Testing.h"
 #include "vcl/Application.h"
@@ -47,8 +48,10 @@ protected:
         win32::testing::Reset();
     }
 
+    // The two windows, as the start-up creates them.
     app::TForm1& createMainWindow() {
         vcl::Application.CreateForm(app::Form1);
+        vcl::Application.CreateForm(app::Form2);
         return *app::Form1;
     }
 

@@ -7,6 +7,7 @@
 #include "MainWindowTest.h"
 #include "app/IntervalRule.h"
 #include "app/Settings.h"
+#include "hpgl/SettingsFile.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST(SettingsFile, IsTheExecutablesPathWithItsExtensionReplaced) {
                        {"vantrel", "vantrel.INI"}};
     for (const auto& c : cases) {
         vcl::Application.SetExeName(c.exe);
-        EXPECT_EQ(app::SettingsFilePath(), c.settings);
+        EXPECT_EQ(hpgl::SettingsFilePath(), c.settings);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-namespace vcl {
-class TForm;
+namespace hpgl {
+class TForm2;
 }
 
 namespace app {
@@ -13,8 +13,7 @@ namespace app {
 class TForm1;
 
 extern TForm1* Form1;
-// The HPGL files window; null until the program has one.
-extern vcl::TForm* Form2;
+extern hpgl::TForm2* Form2;
 
 // Timings in tenths of a second, as the settings file gave them: the low 16 bits of the value.
 extern std::int16_t SplashTime;

@@ -1,13 +1,12 @@
 #pragma once
 
-// The settings file beside the executable: the executable's path with its extension replaced
-// by ".INI". A profile object is made for each use and dropped after it; nothing is cached.
+// The main window's keys in the settings file beside the executable (hpgl::SettingsFilePath,
+// which the HPGL files window shares). A profile object is made for each use and dropped
+// after it; nothing is cached.
 
 #include <string>
 
 namespace app {
-
-std::string SettingsFilePath();
 
 // Time/SplashTime (50), Time/CheckTime (100), Time/ShiftTime (600) and Options/DateIcon (on),
 // in this order, into the program's timings; a missing or unreadable value gives its default.
