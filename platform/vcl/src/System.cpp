@@ -23,6 +23,9 @@ void Halt(int code) {
     RunExitChain();
     if (desktop::installed()) {
         desktop::current().record("exit " + std::to_string(code));
+        // The screen's library must go while it is whole: the static destructors that
+        // std::exit runs would take it apart in an order of their own.
+        desktop::uninstall();
     }
     std::exit(code);
 }

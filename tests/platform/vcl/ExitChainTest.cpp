@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "FakeDesktop.h"
 
 namespace vcl::test {
 namespace {
@@ -78,6 +82,23 @@ TEST_F(ExitChain, HaltRunsTheChainAndEndsWithItsCode) {
         },
         ::testing::ExitedWithCode(3), "chain ran with code 3");
     EXPECT_EXIT(Halt(0), ::testing::ExitedWithCode(0), "");
+}
+
+void reportDesktop(const char* when) {
+    std::fprintf(stderr, "%s: desktop %s; ", when, desktop::installed() ? "installed" : "gone");
+}
+
+// A desktop on a real screen cannot be taken apart by the static destructors, after the
+// screen's library has lost its own statics.
+TEST_F(ExitChain, HaltUninstallsTheDesktopAfterTheChainAndBeforeTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            desktop::install(std::make_unique<FakeDesktop>());
+            std::atexit([] { reportDesktop("at exit"); });
+            ExitProc = [] { reportDesktop("in the chain"); };
+            Halt(2);
+        },
+        ::testing::ExitedWithCode(2), "^in the chain: desktop installed; at exit: desktop gone; $");
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 // was installed. The last-installed procedure therefore runs first.
 //
 // Halt(code) ends the program: it runs the exit chain, records "exit CODE" on the desktop
-// when one is installed, and ends the process with std::exit(code). The process ends from
-// wherever Halt is called, also from deep inside an event handler or a modal loop, without
-// unwinding through the desktop's loop. The executable's main ends with Halt(0) after
-// Application.Run(), so that a normal end runs the chain too.
+// when one is installed and then uninstalls that desktop, and ends the process with
+// std::exit(code). The process ends from wherever Halt is called, also from deep inside an
+// event handler or a modal loop, without unwinding through the desktop's loop. The
+// executable's main ends with Halt(0) after Application.Run(), so that a normal end runs the
+// chain too.
 
 namespace vcl {
 
