@@ -2,8 +2,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 
@@ -20,13 +24,15 @@ struct Outcome {
 class VantrelSimTest : public testing::Test {
 protected:
     // Runs the simulator on the script with the executable and the Windows folder in the
-    // test's folder and the printers in WIN.INI; standard error goes to a file of its own.
+    // test's folder and the printers where printers_ says (WIN.INI unless a test says CUPS);
+    // standard error goes to a file of its own.
     Outcome run(const std::string& script, const std::string& extra = "") {
         folder_.write("script.txt", script);
-        const std::string command = "timeout 60 " + std::string(VANTREL_SIM) + " --exe " + exe() +
-                                    " --windows-dir " + folder_.file("windows") +
-                                    " --printers file --script " + folder_.file("script.txt") +
-                                    " " + extra + " 2>" + folder_.file("stderr.txt");
+        const std::string command = environment_ + "timeout 60 " + std::string(VANTREL_SIM) +
+                                    " --exe " + exe() + " --windows-dir " +
+                                    folder_.file("windows") + " --printers " + printers_ +
+                                    " --script " + folder_.file("script.txt") + " " + extra +
+                                    " 2>" + folder_.file("stderr.txt");
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
         Outcome outcome;
         char buffer[4096];
@@ -50,7 +56,40 @@ protected:
     }
 
     TempFolder folder_;
+    std::string printers_ = "file";
+    std::string environment_;  // assignments for env(1) in front of the command
 };
+
+constexpr const char* kStartUp =
+    "tray add hwnd=2 id=0 flags=1 icon=- tip=\"\" -> 1\n"
+    "tray modify hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" -> 1\n"
+    "taskbar show \"Vantrel\"\n"
+    "window Form1 show 323,284 378x199 \"Form1\"\n";
+
+constexpr const char* kIconLeaves =
+    "tray delete hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" -> 1\n";
+
+// The tray menu's line in the transcript, with the printers' entries as the transcript
+// writes them.
+std::string MenuLine(const std::string& at, const std::string& printers) {
+    return "menu at " + at +
+           " right: \"Close\" | \"Shift Icon\" | - | \"About\" | - | \"Fix HPGL\" | - | " +
+           printers + " | \"\"\n";
+}
+
+constexpr const char* kLaserDefault = "[x] \"Laser\" | \"Plotter\"";
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(start)) {
+            lines.push_back(line + "\n");
+        }
+    }
+    return lines;
+}
 
 constexpr const char* kFirstRun =
     "cursor 1000 760\n"
@@ -95,6 +134,58 @@ TEST_F(VantrelSimTest, EndsWithExitCodeZeroWhenTheTrayCannotBeReached) {
     const Outcome outcome = run("", "--no-thunks");
     EXPECT_EQ(outcome.status, 0) << errors();
     EXPECT_EQ(outcome.transcript, "exit 0\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("bin/VANTREL.INI")));
+}
+
+TEST_F(VantrelSimTest, EveryButtonOpensTheMenuAtTheCursorRightAligned) {
+    struct Click {
+        const char* at;
+        const char* cursor;
+        const char* button;
+    };
+    const Click clicks[] = {{"1000,760", "1000 760", "left"},
+                            {"0,0", "0 0", "middle"},
+                            {"512,384", "512 384", "right"}};
+    std::string script;
+    std::string expected = kStartUp;
+    for (const Click& click : clicks) {
+        const std::string lines =
+            "cursor " + std::string(click.cursor) + "\ntray click " + click.button + "\n";
+        script += lines + "menu dismiss\n";
+        expected += "> cursor " + std::string(click.cursor) + "\n> tray click " + click.button +
+                    "\n" + MenuLine(click.at, kLaserDefault) + "> menu dismiss\n";
+    }
+    expected += std::string(kIconLeaves) + "exit 0\n";
+
+    const Outcome outcome = run(script);
+    EXPECT_EQ(outcome.status, 0) << errors();
+    EXPECT_EQ(outcome.transcript, expected) << "each menu built afresh, no printer twice";
+}
+
+TEST_F(VantrelSimTest, FixHpglKeepsThePrinterItemsAndTheNextClickBuildsThemOnce) {
+    const Outcome outcome =
+        run("cursor 900 700\n"
+            "tray click left\nmenu \"Fix HPGL\"\n"
+            "tray click left\nmenu \"Fix HPGL\"\n"
+            "tray click right\nmenu \"\"\n"
+            "tray click left\nmenu \"Close\"\n");
+    EXPECT_EQ(outcome.status, 0) << errors();
+    EXPECT_EQ(LinesStartingWith(outcome.transcript, "menu at "),
+              std::vector<std::string>(4, MenuLine("900,700", kLaserDefault)));
+    EXPECT_TRUE(outcome.transcript.ends_with(std::string(kIconLeaves) + "exit 0\n"))
+        << outcome.transcript;
+}
+
+TEST_F(VantrelSimTest, ShiftIconTakesTheIconOutOfTheTrayAndAddsItAgain) {
+    const Outcome outcome =
+        run("cursor 5 5\ntray click left\nmenu \"Shift Icon\"\ntray click left\nmenu \"Close\"\n");
+    EXPECT_EQ(outcome.status, 0) << errors();
+    EXPECT_EQ(outcome.transcript,
+              std::string(kStartUp) + "> cursor 5 5\n> tray click left\n" +
+                  MenuLine("5,5", kLaserDefault) + "> menu \"Shift Icon\"\n" + kIconLeaves +
+                  "tray add hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" -> 1\n"
+                  "> tray click left\n" +
+                  MenuLine("5,5", kLaserDefault) + "> menu \"Close\"\n" + kIconLeaves + "exit 0\n");
 }
 
 TEST_F(VantrelSimTest, AScriptLineThatCannotBeCarriedOutEndsWithStatusThree) {
@@ -102,6 +193,95 @@ TEST_F(VantrelSimTest, AScriptLineThatCannotBeCarriedOutEndsWithStatusThree) {
     EXPECT_EQ(outcome.status, 3);
     EXPECT_NE(errors().find("script line 2"), std::string::npos) << errors();
     EXPECT_EQ(outcome.transcript.find("exit "), std::string::npos);
+}
+
+// The simulator against the private CUPS scheduler, with a home folder of its own so that
+// the user's default printer (lpoptions) is the test's alone.
+class VantrelSimWithCups : public VantrelSimTest {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTREL_TEST_CUPS") == nullptr) {
+            GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
+        }
+        VantrelSimTest::SetUp();
+        folder_.write("home/.keep", "");
+        printers_ = "cups";
+        environment_ = "env -u LPDEST -u PRINTER HOME=" + folder_.file("home") + " ";
+    }
+
+    std::vector<std::string> lpstat(const std::string& option) const {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+            ::popen((environment_ + "timeout 20 lpstat " + option + " 2>/dev/null").c_str(), "r"),
+            ::pclose);
+        std::string output;
+        char buffer[512];
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
+            output += buffer;
+        }
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        std::string line;
+        while (std::getline(in, line)) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    std::string defaultPrinter() const {
+        const std::string prefix = "system default destination: ";
+        const auto lines = lpstat("-d");
+        return !lines.empty() && lines[0].starts_with(prefix) ? lines[0].substr(prefix.size()) : "";
+    }
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The menu knows the default by its name up to the first comma, so a printer whose name holds
+// a comma is made the default but never shown checked.
+std::string PrinterEntries(const std::vector<std::string>& printers, const std::string& current) {
+    std::string entries;
+    for (const std::string& name : printers) {
+        if (!entries.empty()) {
+            entries += " | ";
+        }
+        const bool checked = name == current && name.find(',') == std::string::npos;
+        entries += (checked ? "[x] " : "") + Quoted(name);
+    }
+    return entries;
+}
+
+TEST_F(VantrelSimWithCups, EachPrinterChosenInTheMenuBecomesTheDefaultThatLpstatNames) {
+    const std::vector<std::string> printers = lpstat("-e");
+    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
+    std::string current = defaultPrinter();
+    for (const std::string& chosen : printers) {
+        const Outcome outcome = run("cursor 1000 760\ntray click left\nmenu " + Quoted(chosen) +
+                                    "\ntray click right\nmenu \"Close\"\n");
+        EXPECT_EQ(outcome.status, 0) << errors();
+        EXPECT_EQ(outcome.transcript,
+                  std::string(kStartUp) + "> cursor 1000 760\n> tray click left\n" +
+                      MenuLine("1000,760", PrinterEntries(printers, current)) + "> menu " +
+                      Quoted(chosen) +
+                      "\nbroadcast WM_WININICHANGE \"windows\"\n> tray click right\n" +
+                      MenuLine("1000,760", PrinterEntries(printers, chosen)) +
+                      "> menu \"Close\"\n" + kIconLeaves + "exit 0\n");
+        EXPECT_EQ(defaultPrinter(), chosen);
+        current = chosen;
+    }
+}
+
+TEST_F(VantrelSimWithCups, EndsWithExitCodeZeroWhenTheTrayCannotBeReached) {
+    const Outcome outcome = run("", "--no-thunks");
+    EXPECT_EQ(outcome.status, 0) << errors();
+    EXPECT_EQ(outcome.transcript, "exit 0\n");
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+// The program on the test display (see scripts/lib/display.sh) with the private CUPS
+// scheduler (scripts/lib/cups.sh), seen and driven from outside as a user would: through the
+// tray host, the pointer and the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Commands.h"
+#include "RunningProgram.h"
+#include "TempFolder.h"
+#include "XScreen.h"
+
+namespace vantrel_test {
+namespace {
+
+using desktop::qt::testing::runCommand;
+using program_test::ReadFile;
+using program_test::TempFolder;
+
+// A long splash and no date icon, so that the timer changes nothing on the screen while a
+// test looks at it.
+constexpr const char* kSettings =
+    "[Time]\r\nSplashTime=600\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=0\r\n";
+
+constexpr const char* kStartTrace =
+    "tray add hwnd=2 id=0 flags=1 icon=- tip=\"\" -> 1\n"
+    "tray modify hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" -> 1\n";
+
+// The menu's fixed items that can be chosen and come before the printers: Close, Shift Icon,
+// About, Fix HPGL.
+constexpr int kItemsBeforePrinters = 4;
+
+// Where the Fusion style puts a menu's check marks: the first columns inside its frame.
+constexpr int kCheckColumnWidth = 24;
+
+class VantrelOnDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !std::getenv("VANTREL_DISPLAY_READY")) {
+            GTEST_SKIP() << "no test display: DISPLAY or VANTREL_DISPLAY_READY is not set "
+                            "(scripts/test starts one)";
+        }
+        if (!std::getenv("VANTREL_TEST_CUPS")) {
+            GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
+        }
+        // The settings file lies beside the executable that runs, so the test runs a copy.
+        std::filesystem::create_directories(folder_.path() / "bin");
+        std::filesystem::create_directories(folder_.path() / "home");
+        std::filesystem::create_directories(folder_.path() / "windows");
+        std::filesystem::copy_file(VANTREL_EXE, executable());
+        folder_.write("bin/vantrel.INI", kSettings);
+
+        program_ =
+            std::make_unique<RunningProgram>(Launch{executable(),
+                                                    {{"HOME", folder_.file("home")},
+                                                     {"VANTREL_WINDIR", folder_.file("windows")},
+                                                     {"VANTREL_PRINTERS", "cups"},
+                                                     {"VANTREL_TRACE", "1"},
+                                                     {"LPDEST", std::nullopt},
+                                                     {"PRINTER", std::nullopt}},
+                                                    folder_.file("output.txt")});
+        const auto icon = waitForWindow(
+            program_->pid(), [](const XWindow& w) { return w.embedded && w.viewable; },
+            "the program's icon in the tray host");
+        ASSERT_TRUE(icon) << output();
+        icon_ = icon->frame;
+    }
+
+    std::string executable() const { return folder_.file("bin/vantrel"); }
+    std::string output() const { return ReadFile(folder_.file("output.txt")); }
+
+    // What a CUPS program of the same user is told.
+    std::vector<std::string> lpstat(const std::string& option) const {
+        const auto result = runCommand({"env", "-u", "LPDEST", "-u", "PRINTER",
+                                        "HOME=" + folder_.file("home"), "lpstat", option});
+        std::vector<std::string> lines;
+        std::istringstream text(result.output);
+        std::string line;
+        while (std::getline(text, line)) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    std::string defaultPrinter() const {
+        const std::string prefix = "system default destination: ";
+        const auto lines = lpstat("-d");
+        return !lines.empty() && lines[0].starts_with(prefix) ? lines[0].substr(prefix.size()) : "";
+    }
+
+    std::vector<std::string> ids() const {
+        std::vector<std::string> known;
+        for (const XWindow& window : windowsOf(program_->pid())) {
+            known.push_back(window.id);
+        }
+        return known;
+    }
+
+    // Clicks the tray icon with `button` and waits for the menu: a new window that is no
+    // tooltip.
+    std::optional<XWindow> openMenu(int button) {
+        const std::vector<std::string> before = ids();
+        moveMouse(icon_.centreX(), icon_.centreY());
+        clickMouse(button);
+        auto menu = waitForWindow(
+            program_->pid(),
+            [&](const XWindow& w) {
+                return w.viewable && !w.embedded &&
+                       w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos &&
+                       std::find(before.begin(), before.end(), w.id) == before.end();
+            },
+            "the tray menu after a click with button " + std::to_string(button));
+        // Let it paint before the screen is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return menu;
+    }
+
+    bool shown(const XWindow& window) const { return isShown(program_->pid(), window.id); }
+
+    TempFolder folder_;
+    std::unique_ptr<RunningProgram> program_;
+    Rect icon_;
+};
+
+// The lines of text of a menu and its check marks, told apart by their columns.
+struct MenuPicture {
+    MenuPicture(const Screenshot& screen, const Rect& menu)
+        : lines(darkBands(screen, {menu.x + kCheckColumnWidth + 2, menu.y,
+                                   menu.width - kCheckColumnWidth - 4, menu.height})),
+          checks(darkBands(screen, {menu.x + 2, menu.y, kCheckColumnWidth, menu.height})) {}
+
+    // The line beside the single check mark, if there is exactly one.
+    std::optional<std::size_t> checkedLine() const {
+        if (checks.size() != 1) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].top <= checks[0].middle() && checks[0].middle() <= lines[i].bottom) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Band> lines;
+    std::vector<Band> checks;
+};
+
+TEST_F(VantrelOnDisplay, ItsYellowPrinterIconAndTipAreInTheTray) {
+    EXPECT_EQ(output(), kStartTrace);
+
+    // The picture may come a moment after the tray host has taken the icon in.
+    int yellow = 0;
+    waitUntil(
+        [&] {
+            yellow = takeScreenshot("vantrel-01-tray-icon-at-start").count(icon_, &Pixel::yellow);
+            return yellow * 10 >= icon_.width * icon_.height;
+        },
+        "the yellow printer in the tray");
+    EXPECT_GE(yellow * 10, icon_.width * icon_.height)
+        << "too few yellow pixels in the icon at " << icon_.x << "," << icon_.y;
+
+    // Qt shows the tip only as pixels in a tooltip window, whose text X cannot tell.
+    moveMouse(icon_.centreX() - 2, icon_.centreY() - 2);
+    moveMouse(icon_.centreX(), icon_.centreY());
+    const auto tip = waitForWindow(
+        program_->pid(),
+        [](const XWindow& w) {
+            return w.viewable && w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos;
+        },
+        "the tip shown while the pointer rests on the icon");
+    const Screenshot shot = takeScreenshot("vantrel-02-tray-tip");
+    ASSERT_TRUE(tip);
+    EXPECT_GT(shot.count(tip->frame, &Pixel::dark), 0) << "the tip shows no text";
+    EXPECT_LE(std::abs(tip->frame.y - icon_.y), 3 * icon_.height) << "the tip shows by the icon";
+    moveMouse(icon_.centreX() - 200, icon_.centreY() + 300);
+}
+
+TEST_F(VantrelOnDisplay, TheSplashShowsInTheCentreAndAClickHidesIt) {
+    const auto splash = waitForWindow(
+        program_->pid(), [](const XWindow& w) { return w.name == "Form1" && w.viewable; },
+        "the splash");
+    takeScreenshot("vantrel-03-splash-in-the-centre");
+    ASSERT_TRUE(splash);
+    const Rect screen = screenRect();
+    EXPECT_EQ(splash->frame, (Rect{(screen.width - 378) / 2, (screen.height - 199) / 2, 378, 199}));
+    EXPECT_TRUE(waitForWindow(
+        program_->pid(), [](const XWindow& w) { return w.name == "Vantrel"; },
+        "the window that carries the taskbar button \"Vantrel\""));
+
+    moveMouse(splash->frame.centreX(), splash->frame.centreY());
+    clickMouse(1);
+    waitUntil([&] { return !shown(*splash); }, "the splash hidden after a click on it");
+    const Screenshot after = takeScreenshot("vantrel-04-splash-hidden-after-click");
+    EXPECT_EQ(after.count(splash->frame, &Pixel::yellow), 0)
+        << "the splash's printer picture is still on the screen";
+    EXPECT_TRUE(program_->running());
+}
+
+TEST_F(VantrelOnDisplay, APrinterChosenInTheTrayMenuBecomesTheDefaultAndShowsChecked) {
+    const std::vector<std::string> printers = lpstat("-e");
+    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
+    const std::string before = defaultPrinter();
+    // The menu knows the default by its name up to the first comma, so a name with a comma
+    // would never show checked.
+    std::size_t pick = 0;
+    while (pick < printers.size() &&
+           (printers[pick] == before || printers[pick].find(',') != std::string::npos)) {
+        ++pick;
+    }
+    ASSERT_LT(pick, printers.size());
+
+    const auto menu = openMenu(1);
+    ASSERT_TRUE(menu);
+    const MenuPicture first(takeScreenshot("vantrel-05-menu-at-the-cursor"), menu->frame);
+    EXPECT_EQ(menu->frame.right(), icon_.centreX()) << "the menu's right edge is at the cursor";
+    EXPECT_EQ(menu->frame.y, icon_.centreY()) << "the menu's top is at the cursor";
+    EXPECT_EQ(first.lines.size(), kItemsBeforePrinters + printers.size())
+        << "a line of text for each fixed item and each printer";
+    const bool beforeShowsChecked = !before.empty() && before.find(',') == std::string::npos;
+    EXPECT_EQ(first.checks.size(), beforeShowsChecked ? 1u : 0u);
+
+    std::vector<std::string> keys(kItemsBeforePrinters + pick + 1, "Down");
+    keys.push_back("Return");
+    pressKeys(keys);
+    waitUntil([&] { return !shown(*menu); }, "the menu closed by Return");
+    waitUntil([&] { return defaultPrinter() == printers[pick]; },
+              "lpstat -d naming " + printers[pick]);
+    EXPECT_EQ(output(), std::string(kStartTrace) + "broadcast WM_WININICHANGE \"windows\"\n");
+
+    const auto again = openMenu(3);
+    ASSERT_TRUE(again);
+    const MenuPicture second(takeScreenshot("vantrel-06-menu-new-default-checked"), again->frame);
+    EXPECT_EQ(second.lines.size(), first.lines.size()) << "no printer listed twice";
+    EXPECT_EQ(second.checkedLine(), kItemsBeforePrinters + pick)
+        << printers[pick] << " checked, and nothing else";
+    pressKeys({"Escape"});
+    waitUntil([&] { return !shown(*again); }, "the menu closed by Escape");
+}
+
+TEST_F(VantrelOnDisplay, CloseFromTheMenuEndsTheProgramAndTakesItsIconOutOfTheTray) {
+    const auto menu = openMenu(1);
+    ASSERT_TRUE(menu);
+    const MenuPicture picture(takeScreenshot("vantrel-07-menu-before-close"), menu->frame);
+    ASSERT_FALSE(picture.lines.empty());
+    moveMouse(menu->frame.centreX(), picture.lines[0].middle() + 3);
+    moveMouse(menu->frame.centreX(), picture.lines[0].middle());
+    clickMouse(1);
+
+    const auto status = program_->waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the program still runs 10 s after Close";
+    EXPECT_EQ(*status, 0) << output();
+    EXPECT_EQ(output(), std::string(kStartTrace) +
+                            "tray delete hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" "
+                            "-> 1\nexit 0\n");
+    EXPECT_EQ(ReadFile(folder_.file("bin/vantrel.INI")), kSettings)
+        << "an existing settings file is left as it was";
+    waitUntil(
+        [&] {
+            return takeScreenshot("vantrel-08-tray-after-close").count(icon_, &Pixel::yellow) == 0;
+        },
+        "the icon gone from the tray");
+}
+
+}  // namespace
+}  // namespace vantrel_test
