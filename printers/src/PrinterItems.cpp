@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "vcl/Exceptions.h"
 #include "vcl/IniFiles.h"
 #include "vcl/StringList.h"
 #include "vcl/Text.h"
@@ -54,10 +53,8 @@ void RemovePrinterItems(vcl::TPopupMenu& menu, bool& menuBuilt) {
 }
 
 void PrinterItemClick(vcl::TObject* item, vcl::TPopupMenu& menu, bool& menuBuilt) {
-    auto* chosen = dynamic_cast<vcl::TMenuItem*>(item);
-    if (chosen == nullptr) {
-        throw vcl::EInvalidOperation("a printer was chosen by something other than its item");
-    }
+    // Only printer items have this handler.
+    auto* chosen = static_cast<vcl::TMenuItem*>(item);
     {
         vcl::TIniFile profile(kSystemProfile);
         const std::string drivers = profile.ReadString(kDevicesSection, chosen->Caption(), "");
