@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "ProgramTest.h"
 #include "app/MainForm.h"
 #include "app/ProgramState.h"
 #include "hpgl/HpglFilesForm.h"
 #include "resources/Resources.h"
+#include "testsupport/ProgramTest.h"
 #include "tray/Bridge32Testing.h"
 #include "vcl/Application.h"
 #include "win32/Testing.h"
@@ -27,7 +27,7 @@ inline void ResetProgramState() {
     app::MenuBuilt = false;
 }
 
-class MainWindowTest : public program_test::ProgramTest {
+class MainWindowTest : public testsupport::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
@@ -58,7 +58,7 @@ protected:
     std::string exePath() const { return folder_.file("bin/VANTREL"); }
     std::string settingsPath() const { return folder_.file("bin/VANTREL.INI"); }
     void writeSettings(const std::string& text) const { folder_.write("bin/VANTREL.INI", text); }
-    std::string settings() const { return program_test::ReadFile(settingsPath()); }
+    std::string settings() const { return testsupport::ReadFile(settingsPath()); }
 
     // A click on the tray icon at the cursor, as the tray icon reports it.
     void clickTrayIcon(std::int16_t x = 900, std::int16_t y = 740) {

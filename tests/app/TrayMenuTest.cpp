@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MainWindowTest.h"
-#include "PermissionsApply.h"
+#include "testsupport/PermissionsApply.h"
 #include "win16/Profile.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(TrayMenuTest, ARefusedPrinterWriteShowsTheErrorAndKeepsTheItems) {
     createMainWindow();
     {
         ASSERT_EQ(::chmod(windowsFolder().c_str(), 0555), 0);
-        const program_test::PermissionsApply permissions;
+        const testsupport::PermissionsApply permissions;
         clickTrayIcon();
     }
     EXPECT_NE(screen().transcript().find(

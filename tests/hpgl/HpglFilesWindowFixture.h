@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "FakeDesktop.h"
-#include "TempFolder.h"
-#include "VclFixture.h"
 #include "hpgl/HpglFilesForm.h"
+#include "testsupport/FakeDesktop.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Application.h"
 
 namespace hpgl::test {
 
-class HpglFilesWindowTest : public vcl::test::VclTest {
+class HpglFilesWindowTest : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();
@@ -36,12 +36,12 @@ protected:
     }
 
     TForm2& form() { return *form_; }
-    vcl::test::FakeWindow& show() {
+    testsupport::FakeWindow& show() {
         form_->Show();
         return window();
     }
-    vcl::test::FakeWindow& window() {
-        vcl::test::FakeWindow* shown = screen().window("Form2");
+    testsupport::FakeWindow& window() {
+        testsupport::FakeWindow* shown = screen().window("Form2");
         if (shown == nullptr) {
             throw std::logic_error("the window was never shown");
         }
@@ -57,19 +57,17 @@ protected:
     void process() { window().click("ProcessBtn"); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::filesystem::create_directories(
-            std::filesystem::path(folder_.file(name)).parent_path());
         return folder_.write(name, bytes);
     }
     std::string read(const std::string& name) const {
-        return vcl::test::TempFolder::read(folder_.file(name));
+        return testsupport::ReadFile(folder_.file(name));
     }
     bool exists(const std::string& name) const {
         return std::filesystem::exists(std::filesystem::symlink_status(folder_.file(name)));
     }
     std::string settingsPath() const { return folder_.file("VANTREL.INI"); }
 
-    vcl::test::TempFolder folder_;
+    testsupport::TempFolder folder_;
 
 private:
     vcl::TForm* mainForm_ = nullptr;

@@ -318,7 +318,7 @@ std::string ReadSetting(const std::string& path, const char* section, const char
 }
 
 TEST_F(HpglFilesWindowTest, PlaceAndFolderAreKeptFromOneStartToTheNext) {
-    vcl::test::FakeWindow* shown = &show();
+    testsupport::FakeWindow* shown = &show();
     EXPECT_EQ(shown->position().x, 200);
     EXPECT_EQ(shown->position().y, 200);
     shown->pressCloseBox();
@@ -344,7 +344,7 @@ TEST_F(HpglFilesWindowTest, PlaceAndFolderAreKeptFromOneStartToTheNext) {
 TEST_F(HpglFilesWindowTest, PositionIsHeldInSixteenBits) {
     folder_.write("VANTREL.INI", "[HPGL Pos]\nTop=70000\nLeft=-20\n");
     restart();
-    const vcl::test::FakeWindow& shown = show();
+    const testsupport::FakeWindow& shown = show();
     EXPECT_EQ(shown.position().y, 4464);
     EXPECT_EQ(shown.position().x, -20);
 }
@@ -358,7 +358,7 @@ TEST_F(HpglFilesWindowTest, ShowingAgainAfterACloseStartsEmptyOnTheSameSelection
     window().pressCloseBox();
 
     write("plots/board.hgl", kLongPlot);
-    vcl::test::FakeWindow& shown = show();
+    testsupport::FakeWindow& shown = show();
     EXPECT_EQ(shown.controlText(shown.controlIndex("ProcessFile")), "");
     EXPECT_EQ(shown.controlText(shown.controlIndex("Label2")), "");
     process();

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ProgramTest.h"
 #include "printers/PrinterItems.h"
 #include "printing/SystemPrinters.h"
+#include "testsupport/ProgramTest.h"
 #include "vcl/Menus.h"
 
 namespace {
 
-using program_test::ProgramTest;
+using testsupport::ProgramTest;
 
 std::string Run(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
@@ -54,7 +54,7 @@ std::string LpstatDefault() {
 // one private home.
 class CupsPrinterMenuTest : public ProgramTest {
 protected:
-    static void SetUpTestSuite() { home_ = new program_test::TempFolder; }
+    static void SetUpTestSuite() { home_ = new testsupport::TempFolder; }
     static void TearDownTestSuite() {
         delete home_;
         home_ = nullptr;
@@ -88,12 +88,12 @@ protected:
         return captions;
     }
 
-    static program_test::TempFolder* home_;
+    static testsupport::TempFolder* home_;
     std::unique_ptr<vcl::TPopupMenu> menu_;
     bool menuBuilt_ = false;
 };
 
-program_test::TempFolder* CupsPrinterMenuTest::home_ = nullptr;
+testsupport::TempFolder* CupsPrinterMenuTest::home_ = nullptr;
 
 TEST_F(CupsPrinterMenuTest, ListsWhatLpstatListsAndChecksItsDefault) {
     printers::BuildPrinterItems(*menu_, {}, menuBuilt_);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "PermissionsApply.h"
-#include "ProgramTest.h"
 #include "printers/PrinterItems.h"
+#include "testsupport/PermissionsApply.h"
+#include "testsupport/ProgramTest.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Menus.h"
 #include "win16/GlobalMemory.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-using program_test::PermissionsApply;
-using program_test::ProgramTest;
+using testsupport::PermissionsApply;
+using testsupport::ProgramTest;
 
 const std::vector<std::string> kFixedItems = {"Close1", "Shift",    "N1", "About",
                                               "N2",     "HPGLfix1", "N3", "Quit"};

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ScriptedForm.h"
-#include "TempFolder.h"
 #include "desktop/Desktop.h"
 #include "desktop/headless/HeadlessDesktop.h"
 #include "desktop/headless/ScriptError.h"
+#include "testsupport/TempFolder.h"
 #include "tray/Bridge32.h"
 #include "tray/Bridge32Testing.h"
 #include "vcl/Application.h"
@@ -132,7 +132,7 @@ protected:
 };
 
 TEST_F(ScriptedSession, EveryLayerAnswersTheScriptUntilTheMenuClosesTheMainForm) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string plot = folder.write("plot.hgl", "IN;SP1;\r\nPA0,0;\r\n");
     const std::string missing = folder.file("missing.hgl");
     const std::string script = Script({

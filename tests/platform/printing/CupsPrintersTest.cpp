@@ -11,13 +11,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CupsTestSupport.h"
 #include "printing/CupsPrinters.h"
 #include "printing/SystemPrinters.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -25,16 +26,12 @@ using printing::CupsPrinters;
 using printing::SystemProfile;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using testsupport::ReadFile;
+using testsupport::ScopedEnvironment;
+using testsupport::TempFolder;
 
 // scripts/lib/cups.sh adds these beside the ordinary test printers.
 const std::vector<std::string> kOddPrinters = {"Odd,Name=[1]&x", "Café"};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -89,8 +86,8 @@ protected:
 
     std::filesystem::path lpoptions() const { return home_.path() / ".cups" / "lpoptions"; }
 
-    TemporaryFolder home_;
-    TemporaryFolder serverRoot_;
+    TempFolder home_;
+    TempFolder serverRoot_;
     ScopedEnvironment environment_;
     std::vector<std::string> printers_;
 };
@@ -185,7 +182,7 @@ TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(makeDefault(earlier));
-        const std::string saved = readFile(lpoptions());
+        const std::string saved = ReadFile(lpoptions());
         {
             ScopedEnvironment environment;
             c.arrange(environment);
@@ -195,7 +192,7 @@ TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
             EXPECT_EQ(lpstatDefault(), c.target);
         } else {
             EXPECT_EQ(lpstatDefault(), earlier);
-            EXPECT_EQ(readFile(lpoptions()), saved);
+            EXPECT_EQ(ReadFile(lpoptions()), saved);
         }
         EXPECT_FALSE(std::filesystem::exists(missingHome));
     }
@@ -241,7 +238,7 @@ protected:
         environment_.unset("PRINTER");
     }
 
-    TemporaryFolder folder_;
+    TempFolder folder_;
     ScopedEnvironment environment_;
 };
 

@@ -1,42 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-// Sets and unsets environment variables and puts every one back as it was when destroyed.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment();
-
-    void set(const std::string& name, const std::string& value);
-    void unset(const std::string& name);
-
-private:
-    void remember(const std::string& name);
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// A new empty folder, removed with everything in it when destroyed.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct CommandResult {
     int status;

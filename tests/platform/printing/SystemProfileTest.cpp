@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "FakePrinters.h"
 #include "printing/SystemPrinters.h"
+#include "testsupport/FakePrinters.h"
 
 namespace {
 
 using printing::Destination;
 using printing::SystemProfile;
+using testsupport::FakePrinters;
+using testsupport::FakePrinterState;
 
 class SystemProfileTest : public ::testing::Test {
 protected:

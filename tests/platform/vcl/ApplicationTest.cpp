@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Timer.h"
 #include "win16/Resources.h"
 #include "win16/Windows.h"
@@ -22,7 +22,7 @@ public:
     ~TestForm() override { events.push_back("destroy " + Name()); }
 };
 
-class ApplicationRun : public VclTest {
+class ApplicationRun : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();
@@ -121,7 +121,7 @@ TEST_F(ApplicationRun, PostedMessagesAreDispatchedByTheLoopAndByProcessMessages)
     DeallocateHWnd(window);
 }
 
-class ErrorBox : public VclTest {};
+class ErrorBox : public testsupport::VclTest {};
 
 TEST_F(ErrorBox, ShowsTheMessageWithAFullStopUnderTheTitleCutTo63) {
     const std::string longTitle(70, 'T');
@@ -141,7 +141,7 @@ TEST_F(ErrorBox, ShowsTheMessageWithAFullStopUnderTheTitleCutTo63) {
         Application.SetTitle(c.title);
         Application.ShowException(Exception(c.message));
         ASSERT_FALSE(screen().boxes.empty());
-        const ShownBox& box = screen().boxes.back();
+        const testsupport::ShownBox& box = screen().boxes.back();
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, c.caption);
         EXPECT_EQ(box.icon, desktop::MessageIcon::Stop);

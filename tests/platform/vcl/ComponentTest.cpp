@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Messages.h"
 #include "win16/Windows.h"
@@ -128,7 +128,7 @@ private:
     }
 };
 
-class SelfDestruction : public VclTest {};
+class SelfDestruction : public testsupport::VclTest {};
 
 TEST_F(SelfDestruction, ComponentFreedInsideItsOwnMessageLeavesOwnerAndField) {
     class Owner : public TComponent {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
 #include "vcl/Timer.h"
@@ -70,7 +70,7 @@ public:
     void Close1Click(TObject*) { handled.push_back("Close1Click"); }
 };
 
-class Designs : public VclTest {
+class Designs : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 
 namespace vcl::test {
 namespace {
 
-class OpenDialog : public VclTest {
+class OpenDialog : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 
 namespace vcl::test {
 namespace {
@@ -93,7 +93,7 @@ void reportDesktop(const char* when) {
 TEST_F(ExitChain, HaltUninstallsTheDesktopAfterTheChainAndBeforeTheProcessEnds) {
     EXPECT_EXIT(
         {
-            desktop::install(std::make_unique<FakeDesktop>());
+            desktop::install(std::make_unique<testsupport::FakeDesktop>());
             std::atexit([] { reportDesktop("at exit"); });
             ExitProc = [] { reportDesktop("in the chain"); };
             Halt(2);

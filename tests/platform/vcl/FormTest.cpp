@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Application.h"
 #include "vcl/Design.h"
 #include "win16/Resources.h"
@@ -99,7 +99,7 @@ public:
     }
 };
 
-class Forms : public VclTest {
+class Forms : public testsupport::VclTest {
 protected:
     TAboutForm* make() {
         TAboutForm* form = nullptr;
@@ -115,7 +115,7 @@ TEST_F(Forms, DesignMakesTheWindowWithItsControlsInWindowCoordinates) {
     EXPECT_TRUE(screen().windows.empty());
 
     form->Show();
-    FakeWindow* window = screen().window("About1");
+    testsupport::FakeWindow* window = screen().window("About1");
     ASSERT_NE(window, nullptr);
     const desktop::WindowSpec& spec = window->spec();
     EXPECT_EQ(spec.frame, desktop::WindowFrame::Borderless);
@@ -143,7 +143,7 @@ TEST_F(Forms, DesignMakesTheWindowWithItsControlsInWindowCoordinates) {
 TEST_F(Forms, ClicksReachTheirHandlersAndTextsFollowTheControls) {
     TAboutForm* form = make();
     form->Show();
-    FakeWindow* window = screen().window("About1");
+    testsupport::FakeWindow* window = screen().window("About1");
     window->click("SelectBtn");
     window->click("Label1");
     EXPECT_FALSE(form->Visible());
@@ -210,7 +210,7 @@ TEST_F(Forms, BorderedFormKeepsItsPositionAndOuterSize) {
     form->SetTop(200);
     form->SetLeft(150);
     form->Show();
-    FakeWindow* window = screen().window("Form2");
+    testsupport::FakeWindow* window = screen().window("Form2");
     EXPECT_EQ(window->spec().frame, desktop::WindowFrame::Dialog);
     EXPECT_EQ(window->spec().size, (desktop::Size{400, 180}));
     EXPECT_EQ(window->spec().position, (desktop::Point{150, 200}));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
 #include "win16/Testing.h"
 
@@ -15,7 +15,7 @@ class IniFile : public ::testing::Test {
 protected:
     void SetUp() override { win16::testing::Reset(); }
     std::string settings(const std::string& text) { return folder_.write("VANTREL.INI", text); }
-    TempFolder folder_;
+    testsupport::TempFolder folder_;
 };
 
 TEST_F(IniFile, IntegersFollowTheHexadecimalAndWholeTextRules) {

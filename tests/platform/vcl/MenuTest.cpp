@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl::test {
 namespace {
 
-class Menus : public VclTest {
+class Menus : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();
@@ -49,7 +49,7 @@ TEST_F(Menus, PopupShowsTheItemsAndRunsTheChosenOneAfterClosing) {
     menu->Popup(1000, 740);
 
     ASSERT_EQ(screen().menus.size(), 1u);
-    const ShownMenu& shown = screen().menus[0];
+    const testsupport::ShownMenu& shown = screen().menus[0];
     EXPECT_EQ(shown.at, (desktop::Point{1000, 740}));
     EXPECT_EQ(shown.alignment, desktop::MenuAlignment::Right);
     ASSERT_EQ(shown.entries.size(), 4u);

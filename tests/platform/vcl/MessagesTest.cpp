@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Graphics.h"
 #include "win16/Resources.h"
@@ -11,7 +11,7 @@
 namespace vcl::test {
 namespace {
 
-class HiddenWindows : public VclTest {};
+class HiddenWindows : public testsupport::VclTest {};
 
 TEST_F(HiddenWindows, EveryMessageReachesTheMethodWithResultPresetToZero) {
     std::vector<TMessage> seen;
@@ -58,7 +58,7 @@ TEST_F(HiddenWindows, MethodMayDeallocateItsOwnWindow) {
     EXPECT_FALSE(win16::IsWindow(window));
 }
 
-class Icons : public VclTest {
+class Icons : public testsupport::VclTest {
 protected:
     static desktop::Image picture(const std::string& name) {
         return desktop::Image{name, 2, 1, {0xFF000000u, 0xFFFFFFFFu}};

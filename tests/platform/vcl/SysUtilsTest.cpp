@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
-#include "VclFixture.h"
+#include "testsupport/TempFolder.h"
+#include "testsupport/VclTest.h"
 
 namespace vcl::test {
 namespace {
@@ -36,7 +36,7 @@ TEST(Paths, NameFolderAndExtensionSplitAtTheLastSlash) {
 }
 
 TEST(Paths, FileExistsOnlyForRegularFiles) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string file = folder.write("plot.hgl", "IN;");
     ::mkdir(folder.file("sub").c_str(), 0755);
     EXPECT_TRUE(FileExists(file));
@@ -66,7 +66,7 @@ TEST(Dates, EncodeAndDecodeRoundTrip) {
     }
 }
 
-class DateOnDesktop : public VclTest {};
+class DateOnDesktop : public testsupport::VclTest {};
 
 TEST_F(DateOnDesktop, TodayComesFromTheDesktopsLocalTime) {
     screen().date = desktop::CivilTime{2026, 12, 31, 23, 59, 59};

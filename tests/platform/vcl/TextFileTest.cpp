@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl::test {
@@ -34,7 +34,7 @@ void expectInOutError(Operation operation, int code, const std::string& message)
 }
 
 TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     std::string allBytes;
     for (int c = 0; c < 256; ++c) {
         if (c != 26) {
@@ -54,7 +54,7 @@ TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
 }
 
 TEST(TextFile, LongTextCrossesTheBufferWhole) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     std::string text;
     for (int i = 0; i < 200000; ++i) {
         text += static_cast<char>('a' + i % 26);
@@ -65,22 +65,22 @@ TEST(TextFile, LongTextCrossesTheBufferWhole) {
         out.Write(c);
     }
     out.Close();
-    EXPECT_EQ(TempFolder::read(folder.file("long")), text);
+    EXPECT_EQ(testsupport::ReadFile(folder.file("long")), text);
     EXPECT_EQ(readText(folder.file("long")), text);
 }
 
 TEST(TextFile, RewriteEmptiesAnExistingFile) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string path = folder.write("old", "old contents");
     TextFile file(path);
     file.Rewrite();
     file.Write("new");
     file.Close();
-    EXPECT_EQ(TempFolder::read(path), "new");
+    EXPECT_EQ(testsupport::ReadFile(path), "new");
 }
 
 TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string readOnly = folder.write("readonly.hgl", "IN;");
     ::chmod(readOnly.c_str(), 0444);
     const std::string notAFolder = folder.write("plain", "x");
@@ -101,11 +101,11 @@ TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
         101, "Disk full");
     expectInOutError([&] { TextFile(folder.file("missing")).Rename(folder.file("other")); }, 2,
                      "File not found");
-    EXPECT_EQ(TempFolder::read(readOnly), "IN;");
+    EXPECT_EQ(testsupport::ReadFile(readOnly), "IN;");
 }
 
 TEST(TextFile, MisuseOfAFileRaisesRuntimeErrors) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     TextFile file(folder.write("f", "x"));
     expectInOutError([&] { file.Close(); }, 103, "I/O error 103");
     expectInOutError([&] { file.Read(); }, 104, "I/O error 104");
@@ -121,7 +121,7 @@ TEST(TextFile, OtherSystemErrorsShowTheirNumber) {
 }
 
 TEST(TextFile, EraseAndRenameReplaceAFileThroughItsTemporary) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string chosen = folder.write("board.hgl", "old");
     const std::string temporary = folder.write("board.~gl", "new");
     TextFile original(chosen);
@@ -132,19 +132,19 @@ TEST(TextFile, EraseAndRenameReplaceAFileThroughItsTemporary) {
     replacement.Rename(chosen);
 
     EXPECT_EQ(replacement.Path(), chosen);
-    EXPECT_EQ(TempFolder::read(chosen), "new");
+    EXPECT_EQ(testsupport::ReadFile(chosen), "new");
     struct stat status {};
     EXPECT_NE(::stat(temporary.c_str(), &status), 0);
 }
 
 TEST(TextFile, UnwrittenTextReachesTheFileWhenTheObjectGoes) {
-    TempFolder folder;
+    testsupport::TempFolder folder;
     {
         TextFile file(folder.file("partial"));
         file.Rewrite();
         file.Write("PA10,10;");
     }
-    EXPECT_EQ(TempFolder::read(folder.file("partial")), "PA10,10;");
+    EXPECT_EQ(testsupport::ReadFile(folder.file("partial")), "PA10,10;");
 }
 
 }  // namespace

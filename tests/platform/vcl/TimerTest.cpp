@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "VclFixture.h"
+#include "testsupport/VclTest.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl::test {
@@ -12,7 +12,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class Timers : public VclTest {
+class Timers : public testsupport::VclTest {
 protected:
     void SetUp() override {
         VclTest::SetUp();

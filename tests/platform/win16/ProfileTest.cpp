@@ -5,11 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 #include "win16/Profile.h"
 
 namespace {
@@ -20,31 +20,11 @@ using namespace win16;
 class Profile16 : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-profile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        if (const char* old = std::getenv("VANTREL_WINDIR")) {
-            savedWindir = old;
-        }
-        setenv("VANTREL_WINDIR", (folder / "windows").c_str(), 1);
-        file = (folder / "settings.ini").string();
-    }
-    void TearDown() override {
-        if (savedWindir) {
-            setenv("VANTREL_WINDIR", savedWindir->c_str(), 1);
-        } else {
-            unsetenv("VANTREL_WINDIR");
-        }
-        fs::remove_all(folder);
+        environment.set("VANTREL_WINDIR", folder.file("windows"));
+        file = folder.file("settings.ini");
     }
 
     void writeFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-    std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::string get(const char* section, const char* key, const char* def = "dflt",
                     int size = 256) {
         std::vector<char> buffer(static_cast<std::size_t>(size), '#');
@@ -69,9 +49,9 @@ protected:
         return WritePrivateProfileString(section, key, value, file.c_str());
     }
 
-    fs::path folder;
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnvironment environment;
     std::string file;
-    std::optional<std::string> savedWindir;
 };
 
 TEST_F(Profile16, ReadsWithoutRegardToCaseAndTheFirstMatchWins) {
@@ -89,7 +69,7 @@ TEST_F(Profile16, ReadsWithoutRegardToCaseAndTheFirstMatchWins) {
     EXPECT_EQ(get("\xC9t\xE9", "k"), "1");
     EXPECT_EQ(get("\xE9t\xE9", "k"), "dflt") << "only a to z are folded";
     EXPECT_EQ(get("Missing", "k", nullptr), "");
-    file = (folder / "absent.ini").string();
+    file = folder.file("absent.ini");
     EXPECT_EQ(get("Time", "SplashTime"), "dflt");
 }
 
@@ -129,24 +109,24 @@ TEST_F(Profile16, WritesKeepOtherLinesAndTheFilesLineEnds) {
     ASSERT_TRUE(put("Time", "ShiftTime", "600"));
     ASSERT_TRUE(put("Options", "New", "x"));
     ASSERT_TRUE(put("HPGL Pos", "Top", "200"));
-    EXPECT_EQ(readFile(file),
+    EXPECT_EQ(testsupport::ReadFile(file),
               "; settings\r\n[Time]\r\nSplashTime=50\r\nCheckTime=7\r\nShiftTime=600\r\n\r\n"
               "[Options]\r\nDateIcon=1\r\nNew=x\r\n\r\n[HPGL Pos]\r\nTop=200\r\n");
 
     writeFile("[a]\nk=1\n");
     ASSERT_TRUE(put("b", "k", "2"));
-    EXPECT_EQ(readFile(file), "[a]\nk=1\n\n[b]\nk=2\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=1\n\n[b]\nk=2\n");
 }
 
 TEST_F(Profile16, DeletesKeysAndSections) {
     writeFile("[a]\nk=1\nK=2\nj=3\n[b]\nx=1\n[A]\nk=4\n");
     ASSERT_TRUE(put("a", "k", nullptr));
-    EXPECT_EQ(readFile(file), "[a]\nj=3\n[b]\nx=1\n[A]\nk=4\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\nj=3\n[b]\nx=1\n[A]\nk=4\n");
     ASSERT_TRUE(put("A", nullptr, nullptr));
-    EXPECT_EQ(readFile(file), "[b]\nx=1\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[b]\nx=1\n");
     EXPECT_TRUE(put("missing", nullptr, nullptr));
     EXPECT_TRUE(put("b", "missing", nullptr));
-    EXPECT_EQ(readFile(file), "[b]\nx=1\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[b]\nx=1\n");
 }
 
 TEST_F(Profile16, RefusesWhatWouldBreakTheFilesLines) {
@@ -174,7 +154,7 @@ TEST_F(Profile16, RefusesWhatWouldBreakTheFilesLines) {
             << (refusal.section ? refusal.section : "(null)") << " "
             << (refusal.key ? refusal.key : "(null)");
     }
-    EXPECT_EQ(readFile(file), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\r\nk=1\r\n");
 }
 
 TEST_F(Profile16, AWriteReplacesTheFileWholeAndKeepsItsPermissions) {
@@ -184,43 +164,43 @@ TEST_F(Profile16, AWriteReplacesTheFileWholeAndKeepsItsPermissions) {
     ASSERT_TRUE(put("a", "k", "2"));
     EXPECT_EQ(fs::status(file).permissions(), inodeBefore);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"settings.ini"}) << "no temporary file is left";
 
-    const fs::path link = folder / "link.ini";
+    const fs::path link = folder.path() / "link.ini";
     fs::create_symlink(file, link);
     ASSERT_TRUE(WritePrivateProfileString("a", "k", "3", link.c_str()));
     EXPECT_TRUE(fs::is_symlink(link)) << "the link still points at the file";
-    EXPECT_EQ(readFile(file), "[a]\nk=3\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=3\n");
 }
 
 TEST_F(Profile16, AWriteThatCannotBeMadeFailsAndLeavesTheOldFile) {
-    const std::string inMissingFolder = (folder / "no" / "such.ini").string();
+    const std::string inMissingFolder = folder.file("no/such.ini");
     EXPECT_FALSE(WritePrivateProfileString("a", "k", "1", inMissingFolder.c_str()));
 
-    fs::create_directory(folder / "dir.ini");
-    EXPECT_FALSE(WritePrivateProfileString("a", "k", "1", (folder / "dir.ini").c_str()));
+    fs::create_directory(folder.path() / "dir.ini");
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "1", (folder.path() / "dir.ini").c_str()));
     char buffer[16];
-    EXPECT_EQ(
-        GetPrivateProfileString("a", "k", "d", buffer, sizeof buffer, (folder / "dir.ini").c_str()),
-        1);
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "d", buffer, sizeof buffer,
+                                      (folder.path() / "dir.ini").c_str()),
+              1);
 
     if (geteuid() != 0) {
         writeFile("[a]\nk=1\n");
         ASSERT_EQ(chmod(file.c_str(), 0444), 0);
         EXPECT_FALSE(put("a", "k", "2")) << "a read-only file is not replaced";
-        EXPECT_EQ(readFile(file), "[a]\nk=1\n");
+        EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=1\n");
     }
 }
 
 TEST_F(Profile16, NamesWithoutAFolderLiveInTheWindowsFolderMadeOnTheFirstWrite) {
-    EXPECT_EQ(WindowsFolder(), (folder / "windows").string());
-    EXPECT_EQ(ProfilePath("win.ini"), (folder / "windows" / "win.ini").string());
-    EXPECT_FALSE(fs::exists(folder / "windows"));
+    EXPECT_EQ(WindowsFolder(), folder.file("windows"));
+    EXPECT_EQ(ProfilePath("win.ini"), folder.file("windows/win.ini"));
+    EXPECT_FALSE(fs::exists(folder.path() / "windows"));
     ASSERT_TRUE(WritePrivateProfileString("windows", "device", "P,drv,port", "win.ini"));
-    EXPECT_EQ(readFile((folder / "windows" / "win.ini").string()),
+    EXPECT_EQ(testsupport::ReadFile(folder.file("windows/win.ini")),
               "[windows]\r\ndevice=P,drv,port\r\n");
     char buffer[64];
     EXPECT_EQ(GetPrivateProfileString("Windows", "Device", "", buffer, sizeof buffer, "WIN.INI"), 0)
@@ -230,18 +210,12 @@ TEST_F(Profile16, NamesWithoutAFolderLiveInTheWindowsFolderMadeOnTheFirstWrite) 
 }
 
 TEST_F(Profile16, TheWindowsFolderFollowsTheEnvironment) {
-    unsetenv("VANTREL_WINDIR");
+    environment.unset("VANTREL_WINDIR");
     const char* home = std::getenv("HOME");
-    const std::optional<std::string> savedConfig =
-        std::getenv("XDG_CONFIG_HOME") ? std::optional<std::string>(std::getenv("XDG_CONFIG_HOME"))
-                                       : std::nullopt;
-    setenv("XDG_CONFIG_HOME", "/config", 1);
+    environment.set("XDG_CONFIG_HOME", "/config");
     EXPECT_EQ(WindowsFolder(), "/config/vantrel");
-    unsetenv("XDG_CONFIG_HOME");
+    environment.unset("XDG_CONFIG_HOME");
     EXPECT_EQ(WindowsFolder(), std::string(home ? home : "") + "/.config/vantrel");
-    if (savedConfig) {
-        setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
-    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
 #include "win16/Modules.h"

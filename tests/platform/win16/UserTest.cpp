@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
 #include "win16/Strings.h"
@@ -29,8 +29,8 @@ TEST(User16, GetCursorPosClampsToSixteenBits) {
 
 TEST(User16, MessageBoxMapsStyleAndAnswer) {
     testsupport::InstalledFakeDesktop desktop;
-    desktop->answers = {desktop::MessageAnswer::No, desktop::MessageAnswer::Yes,
-                        desktop::MessageAnswer::Retry};
+    desktop->boxAnswers = {desktop::MessageAnswer::No, desktop::MessageAnswer::Yes,
+                           desktop::MessageAnswer::Retry};
     EXPECT_EQ(MessageBox(0, "Error calling 32 bit function, continue?", "Invoke32",
                          MB_YESNO | MB_ICONQUESTION),
               IDNO);
@@ -38,18 +38,18 @@ TEST(User16, MessageBoxMapsStyleAndAnswer) {
     EXPECT_EQ(MessageBox(0, "x", nullptr, MB_RETRYCANCEL | MB_ICONINFORMATION), IDRETRY);
     EXPECT_EQ(MessageBox(0, "Stop.", "Vantrel", MB_OK | MB_ICONSTOP), IDOK);
 
-    ASSERT_EQ(desktop->messageBoxes.size(), 4u);
-    const auto& first = desktop->messageBoxes[0];
+    ASSERT_EQ(desktop->boxes.size(), 4u);
+    const auto& first = desktop->boxes[0];
     EXPECT_EQ(first.text, "Error calling 32 bit function, continue?");
     EXPECT_EQ(first.caption, "Invoke32");
     EXPECT_EQ(first.icon, desktop::MessageIcon::Question);
     EXPECT_EQ(first.buttons, desktop::MessageButtons::YesNo);
-    EXPECT_EQ(desktop->messageBoxes[1].icon, desktop::MessageIcon::Exclamation);
-    EXPECT_EQ(desktop->messageBoxes[1].buttons, desktop::MessageButtons::YesNoCancel);
-    EXPECT_EQ(desktop->messageBoxes[2].caption, "Error");
-    EXPECT_EQ(desktop->messageBoxes[2].icon, desktop::MessageIcon::Information);
-    EXPECT_EQ(desktop->messageBoxes[3].icon, desktop::MessageIcon::Stop);
-    EXPECT_EQ(desktop->messageBoxes[3].buttons, desktop::MessageButtons::Ok);
+    EXPECT_EQ(desktop->boxes[1].icon, desktop::MessageIcon::Exclamation);
+    EXPECT_EQ(desktop->boxes[1].buttons, desktop::MessageButtons::YesNoCancel);
+    EXPECT_EQ(desktop->boxes[2].caption, "Error");
+    EXPECT_EQ(desktop->boxes[2].icon, desktop::MessageIcon::Information);
+    EXPECT_EQ(desktop->boxes[3].icon, desktop::MessageIcon::Stop);
+    EXPECT_EQ(desktop->boxes[3].buttons, desktop::MessageButtons::Ok);
 }
 
 class Wvsprintf : public ::testing::Test {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <string>
 
 #include "printing/SystemPrinters.h"
+#include "testsupport/FakePrinters.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 #include "win16/Profile.h"
 
 namespace {
@@ -13,65 +15,33 @@ namespace {
 namespace fs = std::filesystem;
 using namespace win16;
 
-struct Printers {
-    std::vector<printing::Destination> destinations{{"HP LaserJet", "HPPCL,LPT1:"},
-                                                    {"Plotter", "HPGL,COM1:"}};
-    std::optional<std::string> defaultName = "Plotter";
-    bool refuse = false;
-};
-
-class FakeConfiguration : public printing::PrinterConfiguration {
-public:
-    explicit FakeConfiguration(Printers& printers) : printers_(printers) {}
-    std::vector<printing::Destination> destinations() override { return printers_.destinations; }
-    std::optional<std::string> defaultName() override { return printers_.defaultName; }
-    bool makeDefault(std::string_view name) override {
-        if (printers_.refuse) {
-            return false;
-        }
-        printers_.defaultName = std::string(name);
-        return true;
-    }
-
-private:
-    Printers& printers_;
-};
-
 // WIN.INI's [Devices] and [windows] device belong to the printer configuration; every other
 // line stays in the file.
 class WinIniPrinters : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-winini-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        setenv("VANTREL_WINDIR", folder.c_str(), 1);
-        winIni = folder / "win.ini";
-        std::ofstream(winIni, std::ios::binary)
-            << "[windows]\r\nload=\r\ndevice=File Printer,drv,port\r\n[Devices]\r\nFile "
-               "Printer=drv,port\r\n";
-        printing::installSystemPrinters(std::make_unique<FakeConfiguration>(printers));
+        environment.set("VANTREL_WINDIR", folder.path());
+        winIni = folder.path() / "win.ini";
+        folder.write("win.ini",
+                     "[windows]\r\nload=\r\ndevice=File Printer,drv,port\r\n[Devices]\r\nFile "
+                     "Printer=drv,port\r\n");
+        printers->destinations = {{"HP LaserJet", "HPPCL,LPT1:"}, {"Plotter", "HPGL,COM1:"}};
+        printers->defaultName = "Plotter";
+        printing::installSystemPrinters(std::make_unique<testsupport::FakePrinters>(printers));
     }
-    void TearDown() override {
-        printing::uninstallSystemPrinters();
-        unsetenv("VANTREL_WINDIR");
-        fs::remove_all(folder);
-    }
+    void TearDown() override { printing::uninstallSystemPrinters(); }
 
-    std::string fileText() {
-        std::ifstream in(winIni, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string fileText() { return testsupport::ReadFile(winIni); }
     std::string get(const char* section, const char* key, const char* file = "win.ini") {
         char buffer[256];
         GetPrivateProfileString(section, key, "dflt", buffer, sizeof buffer, file);
         return buffer;
     }
 
-    Printers printers;
-    fs::path folder;
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnvironment environment;
+    std::shared_ptr<testsupport::FakePrinterState> printers =
+        std::make_shared<testsupport::FakePrinterState>();
     fs::path winIni;
 };
 
@@ -89,7 +59,7 @@ TEST_F(WinIniPrinters, ReadsAndListsThePrintersFromTheConfiguration) {
     EXPECT_EQ(std::string(list, static_cast<std::size_t>(length) + 1),
               std::string("HP LaserJet\0Plotter\0", 21));
 
-    printers.defaultName.reset();
+    printers->defaultName.reset();
     EXPECT_EQ(get("windows", "device"), "dflt");
 }
 
@@ -97,10 +67,10 @@ TEST_F(WinIniPrinters, WritingDeviceMakesTheDefaultAndLeavesTheFile) {
     const std::string before = fileText();
     EXPECT_TRUE(
         WritePrivateProfileString("windows", "device", "HP LaserJet,HPPCL,LPT1:", "win.ini"));
-    EXPECT_EQ(printers.defaultName, "HP LaserJet");
+    EXPECT_EQ(printers->defaultName, "HP LaserJet");
     EXPECT_EQ(fileText(), before);
 
-    printers.refuse = true;
+    printers->refuses = true;
     EXPECT_FALSE(WritePrivateProfileString("windows", "device", "Plotter,HPGL,COM1:", "win.ini"));
     EXPECT_FALSE(WritePrivateProfileString("windows", "device", "Nobody,x,y", "win.ini"));
     EXPECT_FALSE(WritePrivateProfileString("Devices", "New", "a,b", "win.ini"));
@@ -113,12 +83,12 @@ TEST_F(WinIniPrinters, WritingDeviceMakesTheDefaultAndLeavesTheFile) {
 }
 
 TEST_F(WinIniPrinters, AWinIniOutsideTheWindowsFolderIsAnOrdinaryProfile) {
-    const std::string elsewhere = (folder / "sub").string();
+    const std::string elsewhere = (folder.path() / "sub").string();
     fs::create_directory(elsewhere);
     const std::string other = elsewhere + "/win.ini";
     EXPECT_TRUE(WritePrivateProfileString("windows", "device", "Mine,a,b", other.c_str()));
     EXPECT_EQ(get("windows", "device", other.c_str()), "Mine,a,b");
-    EXPECT_EQ(printers.defaultName, "Plotter");
+    EXPECT_EQ(printers->defaultName, "Plotter");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 #include "win16/GlobalMemory.h"
 #include "win16/Testing.h"
 #include "win16/Windows.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 #include "win32/Libraries.h"
 #include "win32/Shell.h"
 #include "win32/SixteenBitSide.h"

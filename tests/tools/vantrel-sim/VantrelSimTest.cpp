@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "testsupport/Lpstat.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
-using program_test::ReadFile;
-using program_test::TempFolder;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
 
 struct Outcome {
     int status = -1;
@@ -210,27 +211,9 @@ protected:
     }
 
     std::vector<std::string> lpstat(const std::string& option) const {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(
-            ::popen((environment_ + "timeout 20 lpstat " + option + " 2>/dev/null").c_str(), "r"),
-            ::pclose);
-        std::string output;
-        char buffer[512];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
-            output += buffer;
-        }
-        std::vector<std::string> lines;
-        std::istringstream in(output);
-        std::string line;
-        while (std::getline(in, line)) {
-            lines.push_back(line);
-        }
-        return lines;
+        return testsupport::Lpstat(folder_.file("home"), option);
     }
-    std::string defaultPrinter() const {
-        const std::string prefix = "system default destination: ";
-        const auto lines = lpstat("-d");
-        return !lines.empty() && lines[0].starts_with(prefix) ? lines[0].substr(prefix.size()) : "";
-    }
+    std::string defaultPrinter() const { return testsupport::LpstatDefault(folder_.file("home")); }
 };
 
 std::string Quoted(const std::string& text) {

@@ -10,22 +10,20 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
 #include "RunningProgram.h"
-#include "TempFolder.h"
 #include "XScreen.h"
+#include "testsupport/Lpstat.h"
+#include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
 namespace {
 
-using desktop::qt::testing::runCommand;
-using program_test::ReadFile;
-using program_test::TempFolder;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
 
 // A long splash and no date icon, so that the timer changes nothing on the screen while a
 // test looks at it.
@@ -81,21 +79,9 @@ protected:
 
     // What a CUPS program of the same user is told.
     std::vector<std::string> lpstat(const std::string& option) const {
-        const auto result = runCommand({"env", "-u", "LPDEST", "-u", "PRINTER",
-                                        "HOME=" + folder_.file("home"), "lpstat", option});
-        std::vector<std::string> lines;
-        std::istringstream text(result.output);
-        std::string line;
-        while (std::getline(text, line)) {
-            lines.push_back(line);
-        }
-        return lines;
+        return testsupport::Lpstat(folder_.file("home"), option);
     }
-    std::string defaultPrinter() const {
-        const std::string prefix = "system default destination: ";
-        const auto lines = lpstat("-d");
-        return !lines.empty() && lines[0].starts_with(prefix) ? lines[0].substr(prefix.size()) : "";
-    }
+    std::string defaultPrinter() const { return testsupport::LpstatDefault(folder_.file("home")); }
 
     std::vector<std::string> ids() const {
         std::vector<std::string> known;

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -6,6 +5,7 @@
 
 #include "DisplayTest.h"
 #include "XWindows.h"
+#include "testsupport/ScopedEnvironment.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -103,18 +103,18 @@ TEST_F(LoopTest, RecordWritesToStandardErrorOnlyWhenTracing) {
         std::string written;
     };
     const Case cases[] = {{nullptr, ""}, {"0", ""}, {"yes", ""}, {"1", "tray add \"tip\"\n"}};
+    testsupport::ScopedEnvironment environment;
     for (const Case& c : cases) {
         if (c.trace) {
-            setenv("VANTREL_TRACE", c.trace, 1);
+            environment.set("VANTREL_TRACE", c.trace);
         } else {
-            unsetenv("VANTREL_TRACE");
+            environment.unset("VANTREL_TRACE");
         }
         ::testing::internal::CaptureStderr();
         desktop->record("tray add \"tip\"");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.written)
             << "VANTREL_TRACE=" << (c.trace ? c.trace : "(unset)");
     }
-    unsetenv("VANTREL_TRACE");
 }
 
 TEST_F(LoopTest, TaskbarButtonIsAWindowWithTitleAndIconThatComesAndGoes) {

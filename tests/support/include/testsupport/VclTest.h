@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "FakeDesktop.h"
 #include "desktop/Desktop.h"
+#include "testsupport/FakeDesktop.h"
 #include "vcl/Application.h"
 #include "vcl/System.h"
 #include "win16/Testing.h"
 
-namespace vcl::test {
+namespace testsupport {
 
 class VclTest : public ::testing::Test {
 protected:
@@ -22,13 +22,14 @@ protected:
         auto fake = std::make_unique<FakeDesktop>();
         desktop_ = fake.get();
         desktop::install(std::move(fake));
-        Application.Reset();
-        ExitProc = nullptr;
+        vcl::Application.Reset();
+        vcl::ExitProc = nullptr;
     }
 
     void TearDown() override {
-        Application.Reset();
-        ExitProc = nullptr;
+        EXPECT_TRUE(desktop_->trays.empty()) << "the library itself puts no icon into the tray";
+        vcl::Application.Reset();
+        vcl::ExitProc = nullptr;
         desktop::uninstall();
         win16::testing::Reset();
     }
@@ -39,4 +40,4 @@ private:
     FakeDesktop* desktop_ = nullptr;
 };
 
-}  // namespace vcl::test
+}  // namespace testsupport

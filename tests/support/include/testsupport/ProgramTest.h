@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "ScopedEnvironment.h"
-#include "TempFolder.h"
 #include "desktop/Desktop.h"
 #include "desktop/headless/HeadlessDesktop.h"
 #include "printing/SystemPrinters.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
 #include "vcl/Application.h"
 #include "vcl/System.h"
 #include "win16/Testing.h"
 
-namespace program_test {
+namespace testsupport {
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -64,4 +64,4 @@ private:
     desktop::headless::HeadlessDesktop* screen_ = nullptr;
 };
 
-}  // namespace program_test
+}  // namespace testsupport

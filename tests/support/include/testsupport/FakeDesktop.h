@@ -1,9 +1,10 @@
 #pragma once
 
-// A desktop for the library's tests: virtual time that passes only when a test says so,
-// windows and menus kept in memory, and modal questions answered by what the test queued.
-// An unanswered modal question or a run() with nothing left to do fails the test at once
-// instead of waiting.
+// A desktop for the platform's tests: virtual time that passes only when a test says so;
+// windows, menus and tray icons kept in memory, where the test sees them and acts on them;
+// modal questions answered by what the test queued; every recorded line kept. An unexpected
+// menu or file dialog, or a run() with nothing left to do, fails the test at once instead of
+// waiting.
 
 #include <chrono>
 #include <deque>
@@ -16,7 +17,7 @@
 
 #include "desktop/Desktop.h"
 
-namespace vcl::test {
+namespace testsupport {
 
 class FakeWindow;
 
@@ -33,6 +34,14 @@ struct ShownBox {
     desktop::MessageButtons buttons;
 };
 
+// Shared with the tray icon handed out, so that a test still sees it after the icon is gone.
+struct FakeTray {
+    desktop::Image picture;
+    std::string tip;
+    desktop::TrayEvents events;
+    bool removed = false;
+};
+
 class FakeDesktop final : public desktop::Desktop {
 public:
     // Timers that may run at once; nullopt for no limit.
@@ -42,7 +51,7 @@ public:
 
     // What the modal calls answer, in order; a menu answer may act while the menu is open.
     std::deque<std::function<std::optional<std::size_t>()>> menuAnswers;
-    std::deque<desktop::MessageAnswer> boxAnswers;
+    std::deque<desktop::MessageAnswer> boxAnswers;  // empty: every box is answered Ok
     std::deque<std::vector<std::string>> fileAnswers;
     // What run() does, step by step, until quit().
     std::deque<std::function<void()>> loopSteps;
@@ -52,10 +61,12 @@ public:
     std::vector<desktop::OpenFileRequest> fileRequests;
     std::vector<std::string> records;
     std::vector<FakeWindow*> windows;  // live windows, in order of creation
+    std::vector<std::shared_ptr<FakeTray>> trays;
     bool taskbarShown = false;
     std::string taskbarTitle;
     std::string taskbarIcon;
     int runs = 0;
+    int wakeRequests = 0;
 
     // Lets virtual time pass, firing every tick on the way, then runs a pending wake-up.
     void advance(std::chrono::milliseconds span);
@@ -68,7 +79,10 @@ public:
                                                std::function<void()> tick) override;
     void stopTimer(desktop::TimerId id) override { timers_.erase(id); }
     void setWakeHandler(std::function<void()> wake) override { wake_ = std::move(wake); }
-    void requestWake() override { wakePending_ = true; }
+    void requestWake() override {
+        ++wakeRequests;
+        wakePending_ = true;
+    }
     void setEndSessionHandler(std::function<bool()> query) override {
         endSession_ = std::move(query);
     }
@@ -78,8 +92,9 @@ public:
     void processPending() override;
     std::unique_ptr<desktop::Window> createWindow(const desktop::WindowSpec& spec,
                                                   desktop::WindowEvents events) override;
-    std::unique_ptr<desktop::TrayIcon> addTrayIcon(const desktop::Image&, std::string_view,
-                                                   desktop::TrayEvents) override;
+    std::unique_ptr<desktop::TrayIcon> addTrayIcon(const desktop::Image& picture,
+                                                   std::string_view tip,
+                                                   desktop::TrayEvents events) override;
     void showTaskbarButton(std::string_view title, const desktop::Image& icon) override;
     void hideTaskbarButton() override { taskbarShown = false; }
     std::optional<std::size_t> popupMenu(desktop::Point at, desktop::MenuAlignment alignment,
@@ -142,4 +157,19 @@ private:
     desktop::Point position_;
 };
 
-}  // namespace vcl::test
+// Installs a FakeDesktop for the object's lifetime and takes it away again.
+class InstalledFakeDesktop {
+public:
+    InstalledFakeDesktop();
+    ~InstalledFakeDesktop();
+    InstalledFakeDesktop(const InstalledFakeDesktop&) = delete;
+    InstalledFakeDesktop& operator=(const InstalledFakeDesktop&) = delete;
+
+    FakeDesktop& operator*() const { return *desktop_; }
+    FakeDesktop* operator->() const { return desktop_; }
+
+private:
+    FakeDesktop* desktop_;
+};
+
+}  // namespace testsupport

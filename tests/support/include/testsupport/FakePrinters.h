@@ -8,6 +8,8 @@
 
 #include "printing/SystemPrinters.h"
 
+namespace testsupport {
+
 // A printer configuration held in memory; the test keeps the state and sees every change.
 struct FakePrinterState {
     std::vector<printing::Destination> destinations;
@@ -34,3 +36,5 @@ public:
 private:
     std::shared_ptr<FakePrinterState> state_;
 };
+
+}  // namespace testsupport

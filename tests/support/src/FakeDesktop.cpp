@@ -1,11 +1,29 @@
-#include "FakeDesktop.h"
+#include "testsupport/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace vcl::test {
+namespace testsupport {
+
+namespace {
+
+class FakeTrayIcon final : public desktop::TrayIcon {
+public:
+    explicit FakeTrayIcon(std::shared_ptr<FakeTray> tray) : tray_(std::move(tray)) {}
+    ~FakeTrayIcon() override { tray_->removed = true; }
+
+    void update(const desktop::Image& picture, std::string_view tip) override {
+        tray_->picture = picture;
+        tray_->tip = tip;
+    }
+
+private:
+    std::shared_ptr<FakeTray> tray_;
+};
+
+}  // namespace
 
 void FakeDesktop::advance(std::chrono::milliseconds span) {
     const std::chrono::milliseconds end = now_ + span;
@@ -80,10 +98,15 @@ std::unique_ptr<desktop::Window> FakeDesktop::createWindow(const desktop::Window
     return std::make_unique<FakeWindow>(*this, spec, std::move(events));
 }
 
-std::unique_ptr<desktop::TrayIcon> FakeDesktop::addTrayIcon(const desktop::Image&, std::string_view,
-                                                            desktop::TrayEvents) {
-    ADD_FAILURE() << "the library itself puts no icon into the tray";
-    return nullptr;
+std::unique_ptr<desktop::TrayIcon> FakeDesktop::addTrayIcon(const desktop::Image& picture,
+                                                            std::string_view tip,
+                                                            desktop::TrayEvents events) {
+    auto tray = std::make_shared<FakeTray>();
+    tray->picture = picture;
+    tray->tip = tip;
+    tray->events = std::move(events);
+    trays.push_back(tray);
+    return std::make_unique<FakeTrayIcon>(tray);
 }
 
 void FakeDesktop::showTaskbarButton(std::string_view title, const desktop::Image& icon) {
@@ -169,4 +192,14 @@ desktop::Rect FakeWindow::controlBounds(std::size_t control) const {
     return bounds;
 }
 
-}  // namespace vcl::test
+InstalledFakeDesktop::InstalledFakeDesktop() {
+    auto fake = std::make_unique<FakeDesktop>();
+    desktop_ = fake.get();
+    desktop::install(std::move(fake));
+}
+
+InstalledFakeDesktop::~InstalledFakeDesktop() {
+    desktop::uninstall();
+}
+
+}  // namespace testsupport
