@@ -27,11 +27,16 @@ bool inWindowsFolder(const char* file) {
     return std::strchr(file, '/') == nullptr;
 }
 
+// One folder however it is spelled: "/a/b", "/a/b/" and "/a/./b" are the same.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+    return (a / "").lexically_normal() == (b / "").lexically_normal();
+}
+
 // The printer configuration, when WIN.INI's printers are kept elsewhere than in its file.
 printing::SystemProfile* printerMapping(const char* file) {
     const fs::path path(ProfilePath(file));
     if (!detail::sameName(path.filename().string(), "win.ini") ||
-        path.parent_path() != fs::path(WindowsFolder())) {
+        !sameFolder(path.parent_path(), WindowsFolder())) {
         return nullptr;
     }
     return printing::systemPrinters();
