@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "vcl/Exceptions.h"
 
@@ -20,6 +22,17 @@ constexpr int kDiskFull = 101;
 
 [[noreturn]] void raiseErrno() {
     throw EInOutError::FromErrno(errno);
+}
+
+// A device or pipe has nothing to make durable and says so with one of these.
+bool syncIsUnsupported(int error) {
+    return error == EINVAL || error == EROFS;
+}
+
+void syncDescriptor(int descriptor) {
+    if (::fsync(descriptor) != 0 && !syncIsUnsupported(errno)) {
+        raiseErrno();
+    }
 }
 
 bool isReadOnlyFile(const std::string& path) {
@@ -69,13 +82,41 @@ void TextFile::Reset() {
 }
 
 void TextFile::Rewrite() {
+    OpenForOutput(0, 0666);
+}
+
+// The file is created with no more than the bits asked for, and an existing one is empty by
+// the time its bits change, so no other user can read what is written.
+void TextFile::Rewrite(std::filesystem::perms permissions) {
+    const auto mode = static_cast<::mode_t>(permissions & std::filesystem::perms::all);
+    OpenForOutput(O_NOFOLLOW, mode);
+    if (::fchmod(descriptor_, mode) != 0) {
+        const int error = errno;
+        CloseDescriptor();
+        throw EInOutError::FromErrno(error);
+    }
+}
+
+std::filesystem::perms TextFile::Permissions() const {
+    if (!IsOpen()) {
+        throw EInOutError(kFileNotOpen);
+    }
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        raiseErrno();
+    }
+    return static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
+}
+
+void TextFile::OpenForOutput(int flags, ::mode_t mode) {
     if (IsOpen()) {
         Close();
     }
     if (isReadOnlyFile(path_)) {
         throw EInOutError(kAccessDenied);
     }
-    const int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int descriptor =
+        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | flags, mode);
     if (descriptor < 0) {
         raiseErrno();
     }
@@ -92,6 +133,7 @@ void TextFile::Close() {
     try {
         if (mode_ == Mode::Output) {
             Flush();
+            syncDescriptor(descriptor_);
         }
     } catch (const EInOutError&) {
         CloseDescriptor();
@@ -126,9 +168,46 @@ void TextFile::WriteAfterBuffer(char c) {
     buffer_[end_++] = c;
 }
 
+std::size_t TextFile::Read(char* buffer, std::size_t size) {
+    return ReadBlock(buffer, size, Until::EndOfText);
+}
+
+std::size_t TextFile::ReadBytes(char* buffer, std::size_t size) {
+    return ReadBlock(buffer, size, Until::PhysicalEnd);
+}
+
+std::size_t TextFile::ReadBlock(char* buffer, std::size_t size, Until until) {
+    RequireMode(Mode::Input, kNotOpenForInput);
+    std::size_t count = 0;
+    while (count < size && (next_ < end_ || Fill())) {
+        const char* start = buffer_.data() + next_;
+        const std::size_t available = std::min(end_ - next_, size - count);
+        const void* stop =
+            until == Until::EndOfText ? std::memchr(start, kEndOfText, available) : nullptr;
+        const std::size_t length =
+            stop == nullptr ? available
+                            : static_cast<std::size_t>(static_cast<const char*>(stop) - start);
+        std::memcpy(buffer + count, start, length);
+        count += length;
+        next_ += length;
+        if (stop != nullptr) {
+            break;
+        }
+    }
+    return count;
+}
+
 void TextFile::Write(std::string_view text) {
-    for (char c : text) {
-        Write(c);
+    while (!text.empty()) {
+        if (mode_ != Mode::Output || end_ == buffer_.size()) {
+            WriteAfterBuffer(text.front());
+            text.remove_prefix(1);
+            continue;
+        }
+        const std::size_t length = std::min(text.size(), buffer_.size() - end_);
+        std::memcpy(buffer_.data() + end_, text.data(), length);
+        end_ += length;
+        text.remove_prefix(length);
     }
 }
 
@@ -238,6 +317,21 @@ void Erase(TextFile& file) {
 }
 void Rename(TextFile& file, const std::string& newPath) {
     file.Rename(newPath);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int descriptor =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        raiseErrno();
+    }
+    try {
+        syncDescriptor(descriptor);
+    } catch (const EInOutError&) {
+        ::close(descriptor);
+        throw;
+    }
+    ::close(descriptor);
 }
 
 }  // namespace vcl

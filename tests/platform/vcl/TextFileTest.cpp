@@ -2,11 +2,42 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
+
+namespace vcl::test {
+namespace {
+
+// When not 0, every fsync of this executable fails with this error, as a disk that lost a
+// write reports it.
+int failingSyncError = 0;
+
+class SyncFailure {
+public:
+    explicit SyncFailure(int error) { failingSyncError = error; }
+    SyncFailure(const SyncFailure&) = delete;
+    SyncFailure& operator=(const SyncFailure&) = delete;
+    ~SyncFailure() { failingSyncError = 0; }
+};
+
+}  // namespace
+}  // namespace vcl::test
+
+extern "C" int fsync(int descriptor) {
+    if (vcl::test::failingSyncError != 0) {
+        errno = vcl::test::failingSyncError;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, descriptor));
+}
 
 namespace vcl::test {
 namespace {
@@ -51,6 +82,86 @@ TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
     EXPECT_TRUE(file.Eof());
     EXPECT_EQ(file.Read(), TextFile::kEndOfText);
     file.Close();
+}
+
+// The blocks cross the file's buffer, so each kind of read must go on across its refills.
+TEST(TextFile, BlocksOfTextStopAtTheFirstCtrlZAndBytesGoOnPastIt) {
+    testsupport::TempFolder folder;
+    std::string text(150000, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>('a' + i % 26);
+    }
+    const std::string rest = std::string("\x1a") + text + "\x1a" + text;
+    TextFile file(folder.write("raster.prn", text + rest));
+    file.Reset();
+    std::string block(100000, '\0');
+    std::string read;
+    for (std::size_t size; (size = file.Read(block.data(), block.size())) > 0;) {
+        read.append(block.data(), size);
+    }
+    EXPECT_EQ(read, text);
+    EXPECT_TRUE(file.Eof());
+    read.clear();
+    for (std::size_t size; (size = file.ReadBytes(block.data(), block.size())) > 0;) {
+        EXPECT_TRUE(size == block.size() || read.size() + size == rest.size()) << "short block";
+        read.append(block.data(), size);
+    }
+    EXPECT_EQ(read, rest);
+    file.Close();
+}
+
+TEST(TextFile, RewriteWithPermissionsGivesExactlyThoseBits) {
+    testsupport::TempFolder folder;
+    using std::filesystem::perms;
+    const perms privateBits = perms::owner_read | perms::owner_write;
+    const perms sharedBits = privateBits | perms::group_read | perms::others_read;
+    const std::string existing = folder.write("existing", "old contents");
+    std::filesystem::permissions(existing, perms::all);
+    const ::mode_t saved = ::umask(077);
+    for (const auto& [name, bits] :
+         {std::pair{folder.file("new"), sharedBits}, std::pair{existing, privateBits}}) {
+        SCOPED_TRACE(name);
+        TextFile file(name);
+        file.Rewrite(bits);
+        file.Write("new");
+        file.Close();
+        EXPECT_EQ(std::filesystem::status(name).permissions(), bits);
+        EXPECT_EQ(testsupport::ReadFile(name), "new");
+        file.Reset();
+        EXPECT_EQ(file.Permissions(), bits);
+        file.Close();
+    }
+    ::umask(saved);
+
+    const std::string target = folder.write("target", "kept");
+    std::filesystem::create_symlink(target, folder.file("link"));
+    expectInOutError([&] { TextFile(folder.file("link")).Rewrite(privateBits); }, 3,
+                     "Invalid filename");
+    EXPECT_EQ(testsupport::ReadFile(target), "kept");
+}
+
+// Only the reporting can be shown here: whether the bytes really reached the platter is the
+// disk's affair.
+TEST(TextFile, CloseAfterWritingReportsAFailedFlushToTheDisk) {
+    testsupport::TempFolder folder;
+    TextFile file(folder.file("plot"));
+    file.Rewrite();
+    file.Write("PA10,10;");
+    {
+        const SyncFailure failure(EIO);
+        expectInOutError([&] { file.Close(); }, EIO, "I/O error " + std::to_string(EIO));
+        EXPECT_FALSE(file.IsOpen());
+        expectInOutError([&] { SyncFolder(folder.path().string()); }, EIO,
+                         "I/O error " + std::to_string(EIO));
+    }
+    {
+        // Devices and pipes have nothing to flush and say so; that is no failure.
+        const SyncFailure unsupported(EINVAL);
+        file.Rewrite();
+        file.Close();
+    }
+    SyncFolder(folder.path().string());
+    expectInOutError([&] { SyncFolder(folder.file("missing")); }, 2, "File not found");
 }
 
 TEST(TextFile, LongTextCrossesTheBufferWhole) {

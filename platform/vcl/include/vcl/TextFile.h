@@ -5,7 +5,10 @@
 // EInOutError at once. Reading or writing a character is inline and touches the system only
 // when the buffer runs empty or full.
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +35,15 @@ public:
     // Creates the file or empties it, for writing. A read-only file (no write permission bit
     // at all) is refused as access denied, whoever runs the program.
     void Rewrite();
-    // Writes out what is buffered and closes.
+    // The same, for a file that is to hold another file's content: its permission bits become
+    // exactly `permissions`, whatever the umask and whether it existed, and it is never wider
+    // open than that while it is written. A symbolic link under the path is refused, not
+    // followed.
+    void Rewrite(std::filesystem::perms permissions);
+    // The permission bits of the open file.
+    std::filesystem::perms Permissions() const;
+    // Writes out what is buffered and closes. A file open for writing reaches the disk first,
+    // so what it holds survives a power loss once Close has returned.
     void Close();
 
     bool Eof() {
@@ -48,6 +59,12 @@ public:
         }
         return ReadAfterBuffer();
     }
+    // Up to `size` characters of the text into `buffer`; fewer only at the end of the text.
+    // Returns how many, 0 at its end.
+    std::size_t Read(char* buffer, std::size_t size);
+    // Up to `size` of the next bytes of the file as they are, Ctrl-Z included, into `buffer`;
+    // fewer only at the physical end. This is how the bytes behind the text are reached.
+    std::size_t ReadBytes(char* buffer, std::size_t size);
     void Write(char c) {
         if (mode_ == Mode::Output && end_ < buffer_.size()) {
             buffer_[end_++] = c;
@@ -65,10 +82,13 @@ public:
 
 private:
     enum class Mode { Closed, Input, Output };
+    enum class Until { EndOfText, PhysicalEnd };
 
     bool EofAfterBuffer();
     char ReadAfterBuffer();
     void WriteAfterBuffer(char c);
+    std::size_t ReadBlock(char* buffer, std::size_t size, Until until);
+    void OpenForOutput(int flags, ::mode_t mode);
     // False at the physical end.
     bool Fill();
     void Flush();
@@ -93,5 +113,9 @@ char Read(TextFile& file);
 void Write(TextFile& file, std::string_view text);
 void Erase(TextFile& file);
 void Rename(TextFile& file, const std::string& newPath);
+
+// Makes the folder's entries durable, such as a file just renamed into it; an empty folder is
+// the current one.
+void SyncFolder(const std::string& folder);
 
 }  // namespace vcl
