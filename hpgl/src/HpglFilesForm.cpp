@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "HpglFilesFormDesign.h"
@@ -25,42 +27,72 @@ constexpr std::int16_t kDefaultPosition = 200;
 // character gives at a fraction of the cost; the blocks keep the memory of a pass constant.
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// Creating the temporary file empties whatever has its name, so it must not be the chosen
-// file itself (one that already has the temporary extension) nor another of the chosen files.
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+// Creating the temporary file empties whatever has its name, so that name must not be the
+// chosen file itself nor another of the chosen files, however spelled or linked, and a
+// symbolic link there, to whatever it points, is left alone.
+bool IsTaken(const std::string& temporary, const std::string& path,
+             const std::vector<std::string>& chosen) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(temporary, error))) {
+        return true;
+    }
+    return temporary == path || IsSameFile(temporary, path) ||
+           std::any_of(chosen.begin(), chosen.end(), [&](const std::string& other) {
+               return temporary == other || IsSameFile(temporary, other);
+           });
+}
+
 std::string TemporaryName(const std::string& path, const std::vector<std::string>& chosen) {
     std::string temporary = vcl::ChangeFileExt(path, kTemporaryExtension);
-    while (temporary == path ||
-           std::find(chosen.begin(), chosen.end(), temporary) != chosen.end()) {
+    while (IsTaken(temporary, path, chosen)) {
         temporary += kTemporaryExtension;
     }
     return temporary;
 }
 
+// Print files carry raster data that may hold a Ctrl-Z, so whatever follows the one that ends
+// the text is kept behind the rewritten text as it is. A lone Ctrl-Z at the very end only marks
+// the end of the text and is dropped.
+void CopyBehindText(vcl::TextFile& input, vcl::TextFile& output, std::vector<char>& block) {
+    std::size_t size = input.ReadBytes(block.data(), block.size());
+    if (size <= 1) {
+        return;
+    }
+    do {
+        vcl::Write(output, {block.data(), size});
+    } while ((size = input.ReadBytes(block.data(), block.size())) > 0);
+}
+
 // Every failed operation raises at once; the files then close as they go out of scope, so a
-// failure leaves no handle open and the temporary file keeps what reached it.
+// failure leaves no handle open and the temporary file keeps what reached it. The temporary
+// file is on the disk before the chosen one is deleted, and the folder after the rename, so a
+// power loss leaves one of the two whole.
 void RewriteInPlace(const std::string& path, const std::string& temporary) {
     vcl::TextFile input;
     vcl::TextFile output;
     vcl::AssignFile(input, path);
     vcl::AssignFile(output, temporary);
     vcl::Reset(input);
-    vcl::Rewrite(output);
+    output.Rewrite(input.Permissions());
     HpglRewriter rewriter;
     rewriter.Start();
     std::vector<char> block(kBlockSize);
     std::vector<char> rewritten(kBlockSize * HpglRewriter::kMaxGrowth);
-    while (!vcl::Eof(input)) {
-        std::size_t size = 0;
-        while (size < kBlockSize && !input.Eof()) {
-            block[size++] = input.Read();
-        }
+    for (std::size_t size; (size = input.Read(block.data(), block.size())) > 0;) {
         const std::size_t length = rewriter.Rewrite({block.data(), size}, rewritten.data());
         vcl::Write(output, {rewritten.data(), length});
     }
+    CopyBehindText(input, output, block);
     vcl::CloseFile(input);
     vcl::CloseFile(output);
     vcl::Erase(input);
     vcl::Rename(output, path);
+    vcl::SyncFolder(vcl::ExtractFilePath(path));
 }
 
 std::int16_t ReadPosition(const vcl::TIniFile& settings, std::string_view key) {

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HpglFilesWindowFixture.h"
 #include "ReferenceRewrite.h"
+#include "SyncFaults.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Messages.h"
 #include "vcl/TextFile.h"
@@ -106,6 +109,16 @@ std::string EveryByteButEndOfText() {
     return bytes;
 }
 
+// Raster data as a PCL print file carries it: every byte value, Ctrl-Z among them, and more of
+// it than one block of the pass.
+std::string RasterData() {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) {
+        bytes += static_cast<char>(i * 7 % 256);
+    }
+    return bytes;
+}
+
 void PrintTo(const ContentCase& test, std::ostream* out) {
     *out << test.name;
 }
@@ -136,13 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"ShortListsStay", "IN;PU0,0;PD10,20,30,40;PU;", "IN;PU0,0;PD10,20,30,40;PU;"},
         ContentCase{"EmptyStaysEmpty", "", ""},
         ContentCase{"FinalEndOfTextIsDropped", "PD1,2;PU;\x1a", "PD1,2;PU;"},
-        ContentCase{"TextEndsAtTheFirstEndOfText", "PD1,2;\x1aPD3,4;\x1a", "PD1,2;"},
+        ContentCase{"OnlyEndOfTextIsDropped", "\x1a", ""},
+        ContentCase{"BytesAfterTheFirstEndOfTextStay", "PD1,2;\x1aPD3,4;\x1a",
+                    "PD1,2;\x1aPD3,4;\x1a"},
+        ContentCase{"EndOfTextAfterEndOfTextStays", "PD1,2;\x1a\x1a", "PD1,2;\x1a\x1a"},
+        ContentCase{"RasterDataAfterTheTextStays", kLongPlot + "\x1a" + RasterData(),
+                    kLongPlotFixed + "\x1a" + RasterData()},
         ContentCase{"LineEndsStay", "PU1,1;\r\nPD2,2;\nPD3,3;\r", "PU1,1;\r\nPD2,2;\nPD3,3;\r"},
         ContentCase{"EveryOtherByteStays", EveryByteButEndOfText(), EveryByteButEndOfText()},
         ContentCase{"HighBytesInAListStay", "PD1,\x80\xff\xe9,2;", "PD1,\x80\xff\xe9,2;"},
         ContentCase{"ListsAcrossManyBlocksAreCutAsByStep", kHugePlot, RewriteByStep(kHugePlot)},
-        ContentCase{"EndOfTextFarIntoTheFile", kHugePlot + "\x1aPD" + Numbers(1, 1001),
-                    RewriteByStep(kHugePlot)}),
+        ContentCase{"ListAfterEndOfTextFarIntoTheFileIsNotCut",
+                    kHugePlot + "\x1aPD" + Numbers(1, 1001),
+                    RewriteByStep(kHugePlot) + "\x1aPD" + Numbers(1, 1001)}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(HpglFilesWindowTest, ProcessWithoutAChoiceChangesNothing) {
@@ -215,6 +234,150 @@ TEST_F(HpglFilesWindowTest, FileWithoutExtensionGetsItsTemporaryBesideIt) {
     EXPECT_FALSE(exists("plots.~gl"));
 }
 
+// The temporary name may reach the chosen file, or another chosen one, under another name; the
+// pass must then take another temporary name rather than empty what it is about to read.
+struct SpellingCase {
+    std::string name;
+    // Files of the plots folder with their contents.
+    std::vector<std::pair<std::string, std::string>> files;
+    enum class Link { None, Symbolic, Hard } link = Link::None;
+    // "board.~gl" is made a link of this kind to this file.
+    std::string linkTarget;
+    // Names in the plots folder as the dialog returns them.
+    std::vector<std::string> chosen;
+    std::vector<std::pair<std::string, std::string>> expected;
+};
+
+void PrintTo(const SpellingCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class TemporarySpellingTest : public HpglFilesWindowTest,
+                              public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(TemporarySpellingTest, TemporaryNameNeverReachesAChosenFile) {
+    const SpellingCase& test = GetParam();
+    for (const auto& [name, bytes] : test.files) {
+        write("plots/" + name, bytes);
+    }
+    const std::string link = folder_.file("plots/board.~gl");
+    if (test.link == SpellingCase::Link::Symbolic) {
+        std::filesystem::create_symlink(test.linkTarget, link);
+    } else if (test.link == SpellingCase::Link::Hard) {
+        std::filesystem::create_hard_link(folder_.file("plots/" + test.linkTarget), link);
+    }
+    std::vector<std::string> chosen;
+    for (const std::string& name : test.chosen) {
+        chosen.push_back(folder_.file("plots/" + name));
+    }
+    show();
+    choose(chosen);
+    process();
+
+    EXPECT_TRUE(screen().boxes.empty());
+    for (const auto& [name, bytes] : test.expected) {
+        EXPECT_EQ(read("plots/" + name), bytes) << name;
+    }
+    if (test.link == SpellingCase::Link::Symbolic) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced";
+        EXPECT_EQ(std::filesystem::read_symlink(link), test.linkTarget);
+    }
+    EXPECT_FALSE(exists("plots/board.~gl.~gl"));
+}
+
+const std::string kOtherPlot = "PA" + Numbers(5, 1005) + ";";
+const std::string kOtherPlotFixed = "PA" + Numbers(5, 1004) + "PUPD1005;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, TemporarySpellingTest,
+    ::testing::Values(SpellingCase{"SymbolicLinkToTheChosenFile",
+                                   {{"board.hgl", kLongPlot}},
+                                   SpellingCase::Link::Symbolic,
+                                   "board.hgl",
+                                   {"board.hgl"},
+                                   {{"board.hgl", kLongPlotFixed}}},
+                      SpellingCase{"SymbolicLinkToAnotherFile",
+                                   {{"board.hgl", kLongPlot}, {"other.hgl", kOtherPlot}},
+                                   SpellingCase::Link::Symbolic,
+                                   "other.hgl",
+                                   {"board.hgl"},
+                                   {{"board.hgl", kLongPlotFixed}, {"other.hgl", kOtherPlot}}},
+                      SpellingCase{"HardLinkToTheChosenFile",
+                                   {{"board.hgl", kLongPlot}},
+                                   SpellingCase::Link::Hard,
+                                   "board.hgl",
+                                   {"board.hgl"},
+                                   {{"board.hgl", kLongPlotFixed}, {"board.~gl", kLongPlot}}},
+                      SpellingCase{"ChosenTemporaryThenTheFileFromDot",
+                                   {{"board.hgl", kLongPlot}, {"board.~gl", kOtherPlot}},
+                                   SpellingCase::Link::None,
+                                   "",
+                                   {"board.~gl", "./board.hgl"},
+                                   {{"board.hgl", kLongPlotFixed}, {"board.~gl", kOtherPlotFixed}}},
+                      SpellingCase{
+                          "FileFromDotThenTheChosenTemporary",
+                          {{"board.hgl", kLongPlot}, {"board.~gl", kOtherPlot}},
+                          SpellingCase::Link::None,
+                          "",
+                          {"./board.hgl", "board.~gl"},
+                          {{"board.hgl", kLongPlotFixed}, {"board.~gl", kOtherPlotFixed}}}),
+    [](const auto& test) { return test.param.name; });
+
+// The rewritten file replaces the chosen one, so it must be no more readable than that was,
+// whatever the umask and whatever file had the temporary name before.
+TEST_F(HpglFilesWindowTest, RewrittenFileKeepsTheChosenFilesPermissions) {
+    struct Case {
+        ::mode_t umask;
+        std::filesystem::perms chosen;
+        bool temporaryExists;
+    };
+    using std::filesystem::perms;
+    const std::vector<Case> cases = {
+        {022, perms::owner_read | perms::owner_write, false},
+        {022, perms::owner_read | perms::owner_write | perms::group_read, false},
+        {022, perms::owner_read | perms::owner_write, true},
+        {077, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+         false},
+    };
+    const std::string path = folder_.file("plots/board.hgl");
+    const std::string temporary = folder_.file("plots/board.~gl");
+    show();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << test.umask << ", chosen "
+                                          << static_cast<unsigned>(test.chosen) << std::dec
+                                          << (test.temporaryExists ? ", temporary there" : ""));
+        write("plots/board.hgl", kLongPlot);
+        std::filesystem::permissions(path, test.chosen);
+        if (test.temporaryExists) {
+            write("plots/board.~gl", "old");
+            std::filesystem::permissions(temporary, perms::all);
+        }
+        const ::mode_t saved = ::umask(test.umask);
+        choose({path});
+        process();
+        ::umask(saved);
+        EXPECT_TRUE(screen().boxes.empty());
+        EXPECT_EQ(read("plots/board.hgl"), kLongPlotFixed);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), test.chosen);
+    }
+}
+
+// The folder is flushed after the rename; when that fails, the file is rewritten but may not
+// survive a power loss, and the user hears of it.
+TEST_F(HpglFilesWindowTest, FailedFlushOfTheFolderEndsThePass) {
+    const std::string first = write("plots/a.hgl", kLongPlot);
+    const std::string last = write("plots/b.hgl", kLongPlot);
+    const SyncFault fault(folder_.file("plots"), EIO);
+    show();
+    choose({first, last});
+    process();
+    ASSERT_EQ(screen().boxes.size(), 1u);
+    EXPECT_EQ(screen().boxes[0].text, "I/O error " + std::to_string(EIO) + ".");
+    EXPECT_EQ(read("plots/a.hgl"), kLongPlotFixed);
+    EXPECT_EQ(read("plots/b.hgl"), kLongPlot);
+    EXPECT_EQ(form().ProcessFile->Text(), "a.hgl");
+}
+
 struct FailureCase {
     std::string name;
     // Makes the second file of the selection fail.
@@ -222,6 +385,8 @@ struct FailureCase {
     std::string message;
     // What the temporary file holds afterwards; nullopt when it is no file.
     std::optional<std::string> temporary;
+    // The temporary file's flush to the disk fails with this error.
+    std::optional<int> syncError = std::nullopt;
 };
 
 void PrintTo(const FailureCase& test, std::ostream* out) {
@@ -236,6 +401,10 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     const std::string failing = write("plots/b.hgl", kLongPlot);
     const std::string last = write("plots/c.hgl", kLongPlot);
     GetParam().prepare(failing, folder_.file("plots/b.~gl"));
+    std::optional<SyncFault> syncFault;
+    if (GetParam().syncError) {
+        syncFault.emplace(folder_.file("plots/b.~gl"), *GetParam().syncError);
+    }
     show();
     choose({first, failing, last});
     const std::size_t descriptors = OpenDescriptors();
@@ -276,10 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "File access denied.", std::nullopt},
                       FailureCase{"FullDiskAtTheClose",
-                                  [](const std::string&, const std::string& temporary) {
-                                      std::filesystem::create_symlink("/dev/full", temporary);
-                                  },
-                                  "Disk full.", std::nullopt}),
+                                  [](const std::string&, const std::string&) {}, "Disk full.",
+                                  kLongPlotFixed, ENOSPC},
+                      FailureCase{"WriteLostAtTheClose",
+                                  [](const std::string&, const std::string&) {},
+                                  "I/O error " + std::to_string(EIO) + ".", kLongPlotFixed, EIO}),
     [](const auto& test) { return test.param.name; });
 
 // A click during the dispatch before a file may choose files anew; the running pass keeps to
