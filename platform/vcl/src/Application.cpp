@@ -91,8 +91,8 @@ void TApplication::Terminate() {
     }
 }
 
-void TApplication::ShowException(const Exception& error) {
-    const std::string text = error.Message() + ".";
+void TApplication::ShowException(const std::exception& error) {
+    const std::string text = std::string(error.what()) + ".";
     const std::string caption = Title().substr(0, kCaptionLimit);
     win16::MessageBox(0, text.c_str(), caption.c_str(), win16::MB_OK | win16::MB_ICONSTOP);
 }

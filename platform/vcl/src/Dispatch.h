@@ -1,10 +1,14 @@
 #pragma once
 
-// The one place where the library's exceptions from an event are caught: every entry from the
-// desktop or the message pump into the program goes through GuardEvent.
+// The one place where errors from an event are caught: every entry from the desktop or the
+// message pump into the program goes through GuardEvent. Not only the library's own
+// exceptions: an error of the platform beneath (no window handles left, no memory) must end
+// the event in the error box too, not the process.
 
+#include <exception>
 #include <vector>
 
+#include "desktop/Desktop.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
 #include "win16/Types.h"
@@ -15,7 +19,9 @@ template <class Handler>
 void GuardEvent(Handler&& handler) {
     try {
         handler();
-    } catch (const Exception& error) {
+    } catch (const desktop::Failure&) {
+        throw;
+    } catch (const std::exception& error) {
         Application.ShowException(error);
     }
 }

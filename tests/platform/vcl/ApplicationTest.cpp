@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "testsupport/VclTest.h"
@@ -166,6 +167,33 @@ TEST_F(ErrorBox, ErrorInAnEventEndsThatEventOnlyAndTheProgramGoesOn) {
     EXPECT_EQ(ticks, 2);
     ASSERT_EQ(screen().boxes.size(), 2u);
     EXPECT_EQ(screen().boxes[0].text, "File access denied.");
+}
+
+TEST_F(ErrorBox, AnyStandardErrorInAnEventIsShownTheSameWayAndTheProgramGoesOn) {
+    Application.SetTitle("Vantrel");
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(100);
+    timer.SetOnTimer([&](TObject*) {
+        ++ticks;
+        throw std::runtime_error("no window handles left");
+    });
+    screen().advance(std::chrono::milliseconds(250));
+    EXPECT_EQ(ticks, 2);
+    ASSERT_EQ(screen().boxes.size(), 2u);
+    const testsupport::ShownBox& box = screen().boxes.back();
+    EXPECT_EQ(box.text, "no window handles left.");
+    EXPECT_EQ(box.caption, "Vantrel");
+    EXPECT_EQ(box.icon, desktop::MessageIcon::Stop);
+    EXPECT_EQ(box.buttons, desktop::MessageButtons::Ok);
+}
+
+TEST_F(ErrorBox, AFailureOfTheDesktopItselfIsNotTheProgramsErrorAndGoesThrough) {
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    timer.SetOnTimer([](TObject*) { throw desktop::Failure("the script ends"); });
+    EXPECT_THROW(screen().advance(std::chrono::milliseconds(150)), desktop::Failure);
+    EXPECT_TRUE(screen().boxes.empty());
 }
 
 TEST_F(ErrorBox, ErrorInOnCreateIsShownAndTheFormIsMadeAllTheSame) {

@@ -16,6 +16,6 @@ std::string describe(int lineNumber, std::string_view reason, std::string_view l
 }  // namespace
 
 ScriptError::ScriptError(int lineNumber, std::string_view reason, std::string_view line)
-    : std::runtime_error(describe(lineNumber, reason, line)), lineNumber_(lineNumber) {}
+    : Failure(describe(lineNumber, reason, line)), lineNumber_(lineNumber) {}
 
 }  // namespace desktop::headless

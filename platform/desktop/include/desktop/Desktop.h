@@ -9,11 +9,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace desktop {
+
+// A desktop that cannot carry on (a scripted one whose script went wrong) raises this. It is
+// no error of the program: the host's error box lets it through to whoever runs the loop.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Point {
     int x = 0;
@@ -66,12 +74,12 @@ struct ControlSpec {
     ControlKind kind = ControlKind::Label;
     Rect bounds;  // client coordinates of the window
     std::string text;
-    Image picture;                        // for ControlKind::Image
-    std::uint32_t background = 0;         // 0xAARRGGBB; alpha 0 means the window's colour
-    Border border = Border::None;         // for ControlKind::Panel
-    int borderWidth = 0;                  // for ControlKind::Panel
-    bool autoSize = false;                // a label that sizes itself to its text
-    int tabOrder = -1;                    // -1: takes no focus
+    Image picture;                 // for ControlKind::Image
+    std::uint32_t background = 0;  // 0xAARRGGBB; alpha 0 means the window's colour
+    Border border = Border::None;  // for ControlKind::Panel
+    int borderWidth = 0;           // for ControlKind::Panel
+    bool autoSize = false;         // a label that sizes itself to its text
+    int tabOrder = -1;             // -1: takes no focus
 };
 
 enum class WindowFrame { Borderless, Dialog };
@@ -82,8 +90,8 @@ struct WindowSpec {
     std::string text;  // the caption
     WindowFrame frame = WindowFrame::Dialog;
     WindowPlacement placement = WindowPlacement::AtPosition;
-    Point position;      // top-left of the outer frame, for WindowPlacement::AtPosition
-    Size size;           // client size for Borderless, outer size for Dialog
+    Point position;  // top-left of the outer frame, for WindowPlacement::AtPosition
+    Size size;       // client size for Borderless, outer size for Dialog
     std::string font = "System";
     int fontHeight = 13;  // pixels
     std::vector<ControlSpec> controls;
@@ -183,8 +191,8 @@ public:
     // Modal; they keep the host's pump and timers running while they wait.
     virtual std::optional<std::size_t> popupMenu(Point at, MenuAlignment,
                                                  const std::vector<MenuEntry>&) = 0;
-    virtual MessageAnswer messageBox(std::string_view text, std::string_view caption,
-                                     MessageIcon, MessageButtons) = 0;
+    virtual MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageIcon,
+                                     MessageButtons) = 0;
     // The chosen files' full paths; empty when the user cancelled.
     virtual std::vector<std::string> openFiles(const OpenFileRequest&) = 0;
 

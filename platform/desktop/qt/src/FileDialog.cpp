@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -89,14 +90,15 @@ std::vector<std::string> runOpenFileDialog(const OpenFileRequest& request) {
         dialog.selectNameFilter(filters.at(index));
     }
     if (!request.initialDir.empty()) {
-        dialog.setDirectory(toQString(request.initialDir));
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.initialDir)));
     }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
+    // Paths are the file system's bytes, which need not be the screen's UTF-8.
     std::vector<std::string> chosen;
     for (const QString& path : namesTyped(dialog)) {
-        chosen.push_back(toUtf8(path));
+        chosen.push_back(QFile::encodeName(path).toStdString());
     }
     return chosen;
 }

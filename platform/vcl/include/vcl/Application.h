@@ -9,9 +9,11 @@
 // vcl::Halt(0) afterwards, which runs the exit chain.
 //
 // The application window is a hidden 16-bit window: ShowWindow on Handle() shows or hides
-// the taskbar button. Every event from the desktop or the message pump that ends in a
-// vcl::Exception shows the standard error box, and the program goes on.
+// the taskbar button. Every event from the desktop or the message pump that ends in an
+// exception (the library's, the platform's or the standard library's) shows the standard
+// error box, and the program goes on; only a failure of the desktop itself goes through.
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -54,7 +56,7 @@ public:
 
     // The standard error box: the message followed by a full stop, the title cut to 63
     // characters as caption, a stop icon and an OK button.
-    void ShowException(const Exception& error);
+    void ShowException(const std::exception& error);
 
     // The forms and their components go, the last-made first.
     void DestroyForms();

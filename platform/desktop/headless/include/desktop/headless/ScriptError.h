@@ -1,14 +1,15 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "desktop/Desktop.h"
 
 namespace desktop::headless {
 
 // A script line that the headless desktop cannot carry out. The message reads
 // `script line N: REASON: LINE`, so a failing test points at the line to fix.
-class ScriptError : public std::runtime_error {
+class ScriptError : public Failure {
 public:
     ScriptError(int lineNumber, std::string_view reason, std::string_view line);
 
