@@ -24,7 +24,8 @@ const std::string_view kHelp =
     "\n"
     "Exit status: the program's exit code; 2 for a wrong option or an unreadable\n"
     "script file; 3 when a script line cannot be carried out (the message on\n"
-    "standard error names the line).\n";
+    "standard error names the line); 4 when an error that no handler of the program\n"
+    "saw stops it (the message on standard error says what failed).\n";
 
 namespace {
 

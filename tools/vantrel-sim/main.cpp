@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "FailureReport.h"
 #include "SimOptions.h"
 #include "app/Program.h"
 #include "desktop/Desktop.h"
 #include "desktop/headless/HeadlessDesktop.h"
-#include "desktop/headless/ScriptError.h"
 #include "printing/SystemPrinters.h"
 #include "resources/Resources.h"
 #include "vcl/Application.h"
@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kWrongUsage = 2;
-constexpr int kScriptFailed = 3;
 
 int WrongUsage(const std::string& message) {
     std::cerr << "vantrel-sim: " << message << "\nTry 'vantrel-sim --help' for more information.\n";
@@ -87,11 +86,11 @@ int main(int argc, char** argv) {
 
     try {
         vcl::Halt(app::RunProgram());
-    } catch (const desktop::headless::ScriptError& error) {
+    } catch (const std::exception& error) {
         std::cout.flush();
-        std::cerr << "vantrel-sim: " << error.what() << "\n";
-        // The program stopped in the middle of a handler: its windows and the desktop are not
-        // in a state that the exit chain or the static destructors could take apart.
-        std::_Exit(kScriptFailed);
+        const int status = vantrel_sim::ReportFailure(error, std::cerr);
+        // The program stopped in the middle of what it was doing: its windows and the desktop
+        // are not in a state that the exit chain or the static destructors could take apart.
+        std::_Exit(status);
     }
 }

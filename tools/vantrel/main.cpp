@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/Program.h"
 #include "desktop/Desktop.h"
@@ -13,7 +14,22 @@
 #include "vcl/Application.h"
 #include "vcl/System.h"
 
-int main() {
+namespace {
+
+// The settings file lives beside the executable that really runs; without /proc (a
+// restricted sandbox), the name the program was started by is the best there is.
+std::string OwnPath(const char* startedAs) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || path.empty()) {
+        return startedAs != nullptr ? startedAs : "vantrel";
+    }
+    return path.string();
+}
+
+}  // namespace
+
+int main(int /*argc*/, char** argv) {
     try {
         desktop::install(std::make_unique<desktop::qt::QtDesktop>("vantrel"));
     } catch (const desktop::qt::DisplayUnavailable& error) {
@@ -22,7 +38,6 @@ int main() {
     }
     printing::installSystemPrinters(printing::PrinterSource::Automatic);
     resources::installResources();
-    // The settings file lives beside the executable that really runs.
-    vcl::Application.SetExeName(std::filesystem::read_symlink("/proc/self/exe").string());
+    vcl::Application.SetExeName(OwnPath(argv[0]));
     vcl::Halt(app::RunProgram());
 }
