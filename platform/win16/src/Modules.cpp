@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseFolding.h"
 #include "Modules16.h"
 #include "Segments.h"
 #include "State.h"
@@ -37,18 +38,8 @@ struct ModuleState {
 
 ModuleState& state();
 
-std::string folded(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
-}
-
 std::string moduleKey(std::string_view name) {
-    std::string key = folded(name);
+    std::string key = detail::folded(name);
     for (const char* extension : {".DLL", ".EXE"}) {
         if (key.size() > 4 && key.ends_with(extension)) {
             key.resize(key.size() - 4);
@@ -119,7 +110,7 @@ FARPROC GetProcAddress(HINSTANCE instance, const char* name) {
     if (module == nullptr || module->loads == 0 || name == nullptr) {
         return 0;
     }
-    const std::string key = folded(name);
+    const std::string key = detail::folded(name);
     const auto exports = instance == handleOf(1) ? detail::kernelExports() : module->exports;
     for (const auto& [exported, address] : exports) {
         if (exported == key) {
@@ -187,7 +178,7 @@ void RegisterModule(const std::string& name,
         }
     }
     for (const auto& [exported, routine] : exports) {
-        module.exports.emplace_back(folded(exported), MakeProcInstance(routine));
+        module.exports.emplace_back(detail::folded(exported), MakeProcInstance(routine));
     }
     state().modules.push_back(std::move(module));
 }

@@ -1,5 +1,7 @@
 #include "ProfileText.h"
 
+#include "CaseFolding.h"
+
 namespace win16::detail {
 
 namespace {
@@ -16,10 +18,6 @@ std::string_view trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // A header is a line whose first non-blank character is "["; its name runs to the first "]".
@@ -57,7 +55,7 @@ bool sameName(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) {
+        if (foldedChar(a[i]) != foldedChar(b[i])) {
             return false;
         }
     }

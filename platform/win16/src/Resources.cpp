@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "CaseFolding.h"
 #include "HandlePool.h"
 #include "Modules16.h"
 #include "State.h"
@@ -26,16 +27,6 @@ struct ResourceState {
 ResourceState& state() {
     static ResourceState resources;
     return resources;
-}
-
-std::string folded(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return key;
 }
 
 HICON newIcon(Icon icon) {
@@ -67,12 +58,12 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
         return 0;
     }
     auto& s = state();
-    const std::string key = folded(name);
+    const std::string key = detail::folded(name);
     if (auto found = s.loaded.find(key); found != s.loaded.end()) {
         return found->second;
     }
     for (const IconResource& resource : s.table) {
-        if (folded(resource.name) == key && !resource.images.empty()) {
+        if (detail::folded(resource.name) == key && !resource.images.empty()) {
             const HICON handle = newIcon(Icon{resource.name, resource.images, true});
             s.loaded[key] = handle;
             return handle;

@@ -82,6 +82,25 @@ TEST_F(WinIniPrinters, WritingDeviceMakesTheDefaultAndLeavesTheFile) {
     EXPECT_EQ(get("windows", "load"), "x");
 }
 
+TEST_F(WinIniPrinters, TheWindowsFolderIsOneFolderHoweverItIsSpelled) {
+    const std::string plain = folder.path().string();
+    struct Case {
+        std::string windowsDir;
+        std::string file;
+    };
+    const Case cases[] = {
+        {plain + "/", "win.ini"},      {plain + "/./", "win.ini"},
+        {plain + "//", "WIN.INI"},     {plain + "/sub/..", "win.ini"},
+        {plain, plain + "/./win.ini"}, {plain + "/", plain + "/win.ini"},
+    };
+    fs::create_directory(folder.path() / "sub");
+    for (const Case& c : cases) {
+        environment.set("VANTREL_WINDIR", c.windowsDir);
+        EXPECT_EQ(get("windows", "device", c.file.c_str()), "Plotter,HPGL,COM1:")
+            << "VANTREL_WINDIR=" << c.windowsDir << ", file " << c.file;
+    }
+}
+
 TEST_F(WinIniPrinters, AWinIniOutsideTheWindowsFolderIsAnOrdinaryProfile) {
     const std::string elsewhere = (folder.path() / "sub").string();
     fs::create_directory(elsewhere);
