@@ -6,8 +6,8 @@
 //
 // Section and key names are cut to 127 characters, a value read comes back as at most 255.
 // An integer is read as text: "0x" at its start (either case) stands for "$", and "$" starts
-// a hexadecimal number of up to eight significant digits taken as 32 bits; otherwise the whole text must
-// be a signed decimal number in the 32-bit range. Anything else, and a missing key, gives the
+// a hexadecimal number of up to eight significant digits taken as 32 bits; otherwise the whole text
+// must be a signed decimal number in the 32-bit range. Anything else, and a missing key, gives the
 // default. A boolean is an integer whose default is 1 or 0, any nonzero value being true; it
 // is written as "1" or "0". A refused write raises EIniFileException "Unable to write to %s"
 // with the file name as given.
