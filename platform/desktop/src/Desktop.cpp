@@ -26,8 +26,12 @@ Desktop& current() {
     return *slot();
 }
 
-bool installed() { return slot() != nullptr; }
+bool installed() {
+    return slot() != nullptr;
+}
 
-void uninstall() { slot().reset(); }
+void uninstall() {
+    slot().reset();
+}
 
 }  // namespace desktop
