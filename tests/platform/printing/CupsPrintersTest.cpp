@@ -67,6 +67,15 @@ bool makeDefault(const std::string& name) {
     return onNewThread([&] { return CupsPrinters().makeDefault(name); });
 }
 
+// Installs the printer configuration chosen at start with VANTREL_PRINTERS set to `setting`
+// (or unset), and says whether CUPS was chosen; the caller uninstalls it.
+bool CupsChosenWith(const std::optional<std::string>& setting) {
+    ScopedEnvironment environment;
+    setting ? environment.set("VANTREL_PRINTERS", *setting) : environment.unset("VANTREL_PRINTERS");
+    onNewThread([] { printing::installSystemPrinters(printing::PrinterSource::Automatic); });
+    return printing::systemPrinters() != nullptr;
+}
+
 // Every test talks to the private scheduler as a user of its own: a new HOME and no LPDEST
 // or PRINTER, and no server-wide lpoptions or client.conf of this machine.
 class CupsPrintersTest : public ::testing::Test {
@@ -213,11 +222,7 @@ TEST_F(CupsPrintersTest, TheSchedulerAnswersSoCupsIsChosen) {
     const Case cases[] = {{std::nullopt, true}, {"cups", true}, {"file", false}, {"FILE", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting.value_or("VANTREL_PRINTERS unset"));
-        ScopedEnvironment environment;
-        c.setting ? environment.set("VANTREL_PRINTERS", *c.setting)
-                  : environment.unset("VANTREL_PRINTERS");
-        onNewThread([] { printing::installSystemPrinters(printing::PrinterSource::Automatic); });
-        EXPECT_EQ(printing::systemPrinters() != nullptr, c.installed);
+        EXPECT_EQ(CupsChosenWith(c.setting), c.installed);
         if (c.installed) {
             auto keys = onNewThread([] { return printing::systemPrinters()->keyNames("Devices"); });
             EXPECT_EQ(keys, printers_);
@@ -263,11 +268,7 @@ TEST_F(StoppedSchedulerTest, TheFileIsChosenUnlessCupsIsForced) {
                           {"other", false},      {"cups", true}, {"Cups", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting.value_or("VANTREL_PRINTERS unset"));
-        ScopedEnvironment environment;
-        c.setting ? environment.set("VANTREL_PRINTERS", *c.setting)
-                  : environment.unset("VANTREL_PRINTERS");
-        onNewThread([] { printing::installSystemPrinters(printing::PrinterSource::Automatic); });
-        EXPECT_EQ(printing::systemPrinters() != nullptr, c.installed);
+        EXPECT_EQ(CupsChosenWith(c.setting), c.installed);
         printing::uninstallSystemPrinters();
     }
     onNewThread([] { printing::installSystemPrinters(printing::PrinterSource::Cups); });
