@@ -1,0 +1,159 @@
+#include "files/Replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace files {
+namespace {
+
+[[noreturn]] void raise(const std::string& what, int error = errno) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string uniqueTemporaryPattern(const std::string& target) {
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name + ".XXXXXX";
+}
+
+int createUnique(std::string& temporary) {
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        raise("cannot create a temporary file beside it");
+    }
+    temporary.assign(name.data());
+    return descriptor;
+}
+
+int createExclusively(const std::string& temporary) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        raise("cannot remove " + temporary);
+    }
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        raise("cannot create " + temporary);
+    }
+    return descriptor;
+}
+
+}  // namespace
+
+Replacement::Replacement(std::string target)
+    : target_(std::move(target)), temporary_(uniqueTemporaryPattern(target_)) {
+    descriptor_ = createUnique(temporary_);
+}
+
+Replacement::Replacement(std::string target, std::string temporary)
+    : target_(std::move(target)), temporary_(std::move(temporary)) {
+    descriptor_ = createExclusively(temporary_);
+}
+
+Replacement::~Replacement() {
+    closeDescriptor();
+    if (!committed_) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void Replacement::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            raise("cannot write " + temporary_);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Replacement::commit() {
+    keepOwnerAndMode();
+    if (::fsync(descriptor_) != 0) {
+        raise("cannot sync " + temporary_);
+    }
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) {
+        raise("cannot close " + temporary_);
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        raise("cannot rename " + temporary_ + " to " + target_);
+    }
+    committed_ = true;
+    SyncFolder(FolderOf(target_));
+}
+
+// The owner goes first: changing it clears the set-user-ID and set-group-ID bits. Another
+// user's file keeps its group at least where this user belongs to it.
+void Replacement::keepOwnerAndMode() {
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) != 0) {
+        if (errno != ENOENT) {
+            raise("cannot read the status of " + target_);
+        }
+        if (::fchmod(descriptor_, newFileMode()) != 0) {
+            raise("cannot set the mode of " + temporary_);
+        }
+        return;
+    }
+    if (::fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+        if (errno != EPERM) {
+            raise("cannot set the owner of " + temporary_);
+        }
+        if (::fchown(descriptor_, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+            raise("cannot set the group of " + temporary_);
+        }
+    }
+    if (::fchmod(descriptor_, old.st_mode & 07777) != 0) {
+        raise("cannot set the mode of " + temporary_);
+    }
+}
+
+void Replacement::closeDescriptor() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    const std::string path = folder.empty() ? "." : folder;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        raise("cannot open the folder " + path);
+    }
+    // Some file systems have nothing to make durable in a folder and say so with EINVAL.
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(descriptor);
+    if (!synced) {
+        raise("cannot sync the folder " + path, error);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace files
