@@ -1,6 +1,7 @@
 #include "vcl/Component.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "vcl/Design.h"
@@ -36,10 +37,19 @@ void TComponent::SetName(std::string name) {
         owner_->ClearField(this);
     }
     std::string previous = std::exchange(name_, std::move(name));
-    if (owner_ != nullptr && !owner_->BindField(this)) {
+    if (owner_ == nullptr) {
+        return;
+    }
+    if (!owner_->BindField(this)) {
         std::string refused = std::exchange(name_, std::move(previous));
         owner_->BindField(this);
         throw EComponentError("Field " + refused + " cannot hold a " + std::string(ClassName()));
+    }
+    if (!previous.empty()) {
+        owner_->named_.erase(previous);
+    }
+    if (!name_.empty()) {
+        owner_->named_.emplace(name_, this);
     }
 }
 
@@ -54,12 +64,8 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty()) {
         return nullptr;
     }
-    for (TComponent* component : components_) {
-        if (SameText(component->name_, name)) {
-            return component;
-        }
-    }
-    return nullptr;
+    const auto found = named_.find(name);
+    return found == named_.end() ? nullptr : found->second;
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -131,15 +137,36 @@ void TComponent::ClearField(TComponent* component) {
 
 void TComponent::Insert(TComponent* component) {
     components_.push_back(component);
+    if (!component->name_.empty()) {
+        named_.emplace(component->name_, component);
+    }
     component->owner_ = this;
 }
 
+// From the end, where components mostly leave: owners free them last-made first.
 void TComponent::Remove(TComponent* component) {
-    auto found = std::find(components_.begin(), components_.end(), component);
-    if (found != components_.end()) {
-        components_.erase(found);
+    const auto found = std::find(components_.rbegin(), components_.rend(), component);
+    if (found != components_.rend()) {
+        components_.erase(std::next(found).base());
+    }
+    if (!component->name_.empty()) {
+        named_.erase(component->name_);
     }
     component->owner_ = nullptr;
+}
+
+std::size_t TComponent::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the folded bytes.
+    std::size_t hash = 14695981039346656037u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(UpCase(c));
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+bool TComponent::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    return SameText(a, b);
 }
 
 }  // namespace vcl

@@ -101,6 +101,58 @@ TEST_F(Components, NamesAreUniqueAndFieldsKeepTheirClass) {
     EXPECT_EQ(holder.First, nullptr);
 }
 
+TEST_F(Components, AnOwnerFindsEachComponentByItsPresentNameOnly) {
+    Holder holder;
+    Holder elsewhere;
+    auto* probe = new Probe(&holder);
+    probe->SetName("Alpha");
+    probe->SetName("Beta");
+    EXPECT_EQ(holder.FindComponent("ALPHA"), nullptr);
+    EXPECT_EQ(holder.FindComponent("bEtA"), probe);
+    (new Probe(&holder))->SetName("alpha");
+
+    // A refused name leaves the present one in place.
+    auto* other = new Other(&holder);
+    other->SetName("Gamma");
+    EXPECT_THROW(other->SetName("Second"), EComponentError);
+    EXPECT_EQ(holder.FindComponent("second"), nullptr);
+    EXPECT_EQ(holder.FindComponent("gamma"), other);
+    other->SetName("");
+    EXPECT_EQ(holder.FindComponent("Gamma"), nullptr);
+
+    elsewhere.InsertComponent(probe);
+    EXPECT_EQ(holder.FindComponent("Beta"), nullptr);
+    EXPECT_EQ(elsewhere.FindComponent("BETA"), probe);
+    EXPECT_NO_THROW((new Probe(&holder))->SetName("Beta"));
+}
+
+TEST_F(Components, NamesDifferingOutsideAToZAreDifferentNames) {
+    Holder holder;
+    auto* upper = new Probe(&holder);
+    upper->SetName("Plotter \xC9");
+    auto* lower = new Probe(&holder);
+    EXPECT_NO_THROW(lower->SetName("plotter \xE9"));
+    EXPECT_EQ(holder.FindComponent("PLOTTER \xC9"), upper);
+    EXPECT_EQ(holder.FindComponent("PLOTTER \xE9"), lower);
+    EXPECT_EQ(holder.FindComponent("plotter e"), nullptr);
+}
+
+TEST_F(Components, FreeingOneComponentKeepsTheOthersInOrder) {
+    Holder holder;
+    std::vector<Probe*> probes;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        probes.push_back(new Probe(&holder));
+        probes.back()->SetName(name);
+    }
+    delete probes[1];
+    delete probes[3];
+    ASSERT_EQ(holder.ComponentCount(), 2);
+    EXPECT_EQ(holder.Components(0), probes[0]);
+    EXPECT_EQ(holder.Components(1), probes[2]);
+    EXPECT_EQ(holder.FindComponent("b"), nullptr);
+    EXPECT_EQ(holder.FindComponent("c"), probes[2]);
+}
+
 TEST_F(Components, ReferenceReadsNullOnceTheComponentIsGone) {
     auto* component = new Probe(nullptr);
     const TComponentRef<Probe> reference(component);

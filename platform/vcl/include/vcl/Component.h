@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,16 @@ private:
         std::function<void(TComponent*)> clear;
     };
 
+    // Component names as the system compares them: the letters a to z without regard to case.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
     bool BindField(TComponent* component);
     void ClearField(TComponent* component);
     void Insert(TComponent* component);
@@ -102,6 +113,8 @@ private:
     std::string name_;
     std::int32_t tag_ = 0;
     std::vector<TComponent*> components_;
+    // The named ones among components_, so that naming one more need not compare every name.
+    std::unordered_map<std::string, TComponent*, NameHash, NameEqual> named_;
     std::map<std::string, Field, std::less<>> fields_;
     std::map<std::string, std::any, std::less<>> methods_;
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
