@@ -30,9 +30,10 @@ TMenuItem* TMenuItem::Items(int index) const {
     return items_[static_cast<std::size_t>(index)];
 }
 
+// From the end, where items mostly leave: an item frees its own items last first.
 int TMenuItem::IndexOf(const TMenuItem* item) const {
-    const auto found = std::find(items_.begin(), items_.end(), item);
-    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
+    const auto found = std::find(items_.rbegin(), items_.rend(), item);
+    return found == items_.rend() ? -1 : static_cast<int>(items_.rend() - found) - 1;
 }
 
 void TMenuItem::Insert(int index, TMenuItem* item) {

@@ -78,11 +78,16 @@ TEST_F(Menus, ItemsAreInsertedAndTakenOutByIndex) {
     }
     EXPECT_EQ(root->Count(), 7);
     EXPECT_EQ((*root)[3], printers[0]);
+    for (int i = 0; i < root->Count(); ++i) {
+        EXPECT_EQ(root->IndexOf(root->Items(i)), i);
+    }
     EXPECT_EQ(root->Items(6)->Caption(), "");
     EXPECT_EQ(menu->ComponentCount(), 3);
     EXPECT_THROW(root->Insert(3, printers[0]), EMenuError);
     EXPECT_THROW(root->Insert(9, new TMenuItem(menu)), EMenuError);
 
+    delete printers[1];
+    EXPECT_EQ(root->Items(4), printers[2]);
     for (int i = root->Count() - 2; i >= 3; --i) {
         delete root->Items(i);
     }
