@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "app/Program.h"
@@ -15,6 +18,41 @@
 #include "vcl/System.h"
 
 namespace {
+
+constexpr int kWrongUsage = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: vantrel [--help | --version]\n"
+    "Puts Vantrel into the tray of this X11 desktop. A click on its icon lists the\n"
+    "printers with the default checked, and choosing one makes it the default; its\n"
+    "\"Fix HPGL\" window rewrites HPGL plot files in place.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr std::string_view kVersion = "vantrel 2.00\n";
+
+int Print(std::string_view text) {
+    std::cout << text << std::flush;
+    return std::cout ? 0 : 1;
+}
+
+// A packager's or a user's first check must work without a display, so the command line is
+// answered before the desktop starts. Returns the exit code when it ends the program.
+std::optional<int> AnswerCommandLine(std::span<char* const> arguments) {
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    const std::string_view first = arguments[0];
+    const bool known = first == "--help" || first == "--version";
+    if (known && arguments.size() == 1) {
+        return Print(first == "--help" ? kUsage : kVersion);
+    }
+    const std::string complaint = known ? "extra argument '" + std::string(arguments[1]) + "'"
+                                        : "unrecognized argument '" + std::string(first) + "'";
+    std::cerr << "vantrel: " << complaint << "\n" << kUsage;
+    return kWrongUsage;
+}
 
 // The settings file lives beside the executable that really runs; without /proc (a
 // restricted sandbox), the name the program was started by is the best there is.
@@ -29,7 +67,12 @@ std::string OwnPath(const char* startedAs) {
 
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+    const std::span<char* const> startedWith(argv, static_cast<std::size_t>(argc));
+    if (const std::optional<int> answered =
+            AnswerCommandLine(startedWith.empty() ? startedWith : startedWith.subspan(1))) {
+        return *answered;
+    }
     try {
         desktop::install(std::make_unique<desktop::qt::QtDesktop>("vantrel"));
     } catch (const desktop::qt::DisplayUnavailable& error) {

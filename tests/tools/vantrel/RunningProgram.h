@@ -17,7 +17,9 @@ struct Launch {
     std::string program;
     // Set (a value) or removed (std::nullopt) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> environment;
-    std::string outputFile;  // standard output and standard error
+    std::string outputFile;  // standard output, and standard error unless errorFile is set
+    std::vector<std::string> arguments{};
+    std::string errorFile{};
 };
 
 class RunningProgram {
