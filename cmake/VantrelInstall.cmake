@@ -1,0 +1,29 @@
+# Where an installation puts its files: the GNU folders below the prefix that is chosen when
+# installing (cmake --install BUILD --prefix P, or the Debian packages).
+include(GNUInstallDirs)
+
+# vantrel_install_config(FILE SUBDIR COMPONENT)
+# Installs FILE into SUBDIR of the system configuration folder. GNU keeps the configuration of
+# an installation in /usr in /etc, not in /usr/etc. GNUInstallDirs decides that when the build
+# is configured, but the prefix is only known when installing, so it is decided then. Its place
+# in an installation into /usr joins the component's list of configuration files, which the
+# package declares.
+function(vantrel_install_config file subdir component)
+    set(code [[
+        set(folder "@CMAKE_INSTALL_SYSCONFDIR@/@subdir@")
+        if(NOT IS_ABSOLUTE "${folder}")
+            if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+                set(folder "/${folder}")
+            else()
+                set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
+            endif()
+        endif()
+        file(INSTALL DESTINATION "${folder}" TYPE FILE FILES "@file@")
+    ]])
+    string(CONFIGURE "${code}" code @ONLY)
+    install(CODE "${code}" COMPONENT ${component})
+
+    cmake_path(GET file FILENAME name)
+    cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_SYSCONFDIR BASE_DIRECTORY / OUTPUT_VARIABLE etc)
+    set_property(GLOBAL APPEND PROPERTY VANTREL_CONFIG_FILES_${component} "${etc}/${subdir}/${name}")
+endfunction()

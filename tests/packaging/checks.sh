@@ -1,0 +1,91 @@
+# shellcheck shell=bash
+# What the checks of the installation and of the packages share: a failure counter, and the
+# checks that an installed tree (a prefix, or an unpacked package) passes.
+
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# expect_files ROOT FILE...: ROOT holds exactly these files, given relative to ROOT.
+expect_files() {
+    local root=$1
+    shift
+    local listing
+    listing=$(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+    if ! diff -u --label expected --label "$root" \
+        <(printf '%s\n' "$@" | LC_ALL=C sort) <(printf '%s\n' "$listing") >&2; then
+        fail "$root holds other files than expected"
+    fi
+}
+
+# expect_hpglfix_works PROGRAM: the filter breaks a list of 1001 commas at the 1000th.
+expect_hpglfix_works() {
+    local out
+    if ! out=$(printf 'PD%s;' "$(seq -s, 1 1002)" | "$1"); then
+        fail "$1 failed on a long list"
+    elif [ "$out" != "PD$(seq -s, 1 1000)PUPD1001,1002;" ]; then
+        fail "$1 did not break the list after its 1000th comma"
+    fi
+}
+
+# expect_version PROGRAM NAME: PROGRAM --version answers "NAME <version>" without a display.
+expect_version() {
+    local out
+    if ! out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$1" --version 2>&1); then
+        fail "$1 --version failed: $out"
+    elif [[ ! "$out" =~ ^$2\ [0-9] ]]; then
+        fail "$1 --version answered: $out"
+    fi
+}
+
+# expect_valid_desktop_entry FILE BINDIR ICONDIR: desktop-file-validate has nothing to say,
+# and the program and the icon it names are installed.
+expect_valid_desktop_entry() {
+    local entry=$1 bindir=$2 icondir=$3 out exec icon
+    if ! out=$(desktop-file-validate "$entry" 2>&1) || [ -n "$out" ]; then
+        fail "desktop-file-validate $entry: $out"
+    fi
+    exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+    [ -x "$bindir/$exec" ] || fail "$entry starts '$exec', which is not in $bindir"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -n "$(find "$icondir" -name "$icon.png")" ] || fail "$entry shows the icon '$icon', which is not in $icondir"
+}
+
+# expect_icon FILE SIZE: a PNG picture SIZE pixels square.
+expect_icon() {
+    local found
+    found=$(identify -format '%m %w %h' "$1" 2>&1) || true
+    [ "$found" = "PNG $2 $2" ] || fail "$1 is not a $2 x $2 PNG picture: $found"
+}
+
+# expect_clean_man_page FILE: groff formats it without a single warning.
+expect_clean_man_page() {
+    local out
+    if ! out=$(groff -man -ww -z "$1" 2>&1) || [ -n "$out" ]; then
+        fail "groff -man -ww $1: $out"
+    fi
+}
+
+# expect_valid_metainfo FILE TREE: appstreamcli finds no fault in the file, nor in the tree it
+# was installed into (its desktop entry must be there).
+expect_valid_metainfo() {
+    local out
+    if ! out=$(appstreamcli validate --no-net --strict "$1" 2>&1); then
+        fail "appstreamcli validate $1: $out"
+    fi
+    if ! out=$(appstreamcli validate-tree --no-net --strict "$2" 2>&1); then
+        fail "appstreamcli validate-tree $2: $out"
+    fi
+}
+
+# finish: the closing line, and the exit code that tells ctest.
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
