@@ -1,7 +1,11 @@
 # shellcheck shell=bash
 # An X display for the tests: Xvfb with an XEmbed tray host (trayer), a private HOME and
-# XDG_RUNTIME_DIR. Sourced by scripts/test; display_start exports DISPLAY and
-# VANTREL_DISPLAY_READY=1, display_stop ends what display_start started.
+# XDG_RUNTIME_DIR, and two private session buses: the one every test gets, where no
+# StatusNotifier host runs, and one with a StatusNotifier watcher and host
+# (gtk-sni-tray-standalone, its bar at the top of the screen) for the tests that ask for it.
+# Sourced by scripts/test; display_start exports DISPLAY, DBUS_SESSION_BUS_ADDRESS,
+# VANTREL_TEST_SNI_BUS (the second bus's address) and VANTREL_DISPLAY_READY=1; display_stop
+# ends what display_start started.
 
 _display_pids=()
 
@@ -15,6 +19,24 @@ _display_wait() {
         fi
         sleep 0.1
     done
+}
+
+_display_host_registered() {
+    gdbus call --address "$1" --dest org.kde.StatusNotifierWatcher \
+        --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered | grep -q true
+}
+
+# _display_start_bus DIR NAME: a session bus of its own; sets _display_bus to its address.
+_display_start_bus() {
+    local output="$1/$2.address"
+    dbus-daemon --session --nofork --nopidfile --print-address=1 >"$output" 2>"$1/$2.log" &
+    _display_pids+=($!)
+    if ! _display_wait 10 grep -q . "$output"; then
+        echo "display_start: the session bus $2 did not start (see $1/$2.log)" >&2
+        return 1
+    fi
+    _display_bus=$(head -n 1 "$output")
 }
 
 _display_has_tray() {
@@ -56,8 +78,25 @@ display_start() {
         return 1
     fi
 
+    local plain_bus sni_bus
+    _display_start_bus "$dir" plain-bus || { display_stop; return 1; }
+    plain_bus=$_display_bus
+    _display_start_bus "$dir" sni-bus || { display_stop; return 1; }
+    sni_bus=$_display_bus
+    HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" DBUS_SESSION_BUS_ADDRESS="$sni_bus" NO_AT_BRIDGE=1 \
+        gtk-sni-tray-standalone --watcher --top --center --length '1 % 4' --no-strut \
+        >"$dir/sni-host.log" 2>&1 &
+    _display_pids+=($!)
+    if ! _display_wait 15 _display_host_registered "$sni_bus"; then
+        echo "display_start: no StatusNotifier host on $sni_bus (see $dir/sni-host.log)" >&2
+        display_stop
+        return 1
+    fi
+
     export HOME="$dir/home"
     export XDG_RUNTIME_DIR="$dir/runtime"
+    export DBUS_SESSION_BUS_ADDRESS="$plain_bus"
+    export VANTREL_TEST_SNI_BUS="$sni_bus"
     export QT_QPA_PLATFORM=xcb
     export VANTREL_DISPLAY_READY=1
 }
@@ -70,5 +109,5 @@ display_stop() {
         wait "$pid" 2>/dev/null || true
     done
     _display_pids=()
-    unset VANTREL_DISPLAY_READY
+    unset VANTREL_DISPLAY_READY VANTREL_TEST_SNI_BUS
 }

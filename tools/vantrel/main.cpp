@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         return *answered;
     }
     try {
-        desktop::install(std::make_unique<desktop::qt::QtDesktop>("vantrel"));
+        desktop::install(std::make_unique<desktop::qt::QtDesktop>(
+            desktop::qt::Identity{"vantrel", "Vantrel", VANTREL_APP_ID}));
     } catch (const desktop::qt::DisplayUnavailable& error) {
         std::cerr << "vantrel: " << error.what() << "\n";
         return 1;

@@ -221,7 +221,8 @@ TEST_F(VantrelOnDisplay, APrinterChosenInTheTrayMenuBecomesTheDefaultAndShowsChe
     waitUntil([&] { return !shown(*menu); }, "the menu closed by Return");
     waitUntil([&] { return defaultPrinter() == printers[pick]; },
               "lpstat -d naming " + printers[pick]);
-    EXPECT_EQ(output(), std::string(kStartTrace) + "broadcast WM_WININICHANGE \"windows\"\n");
+    EXPECT_EQ(output(),
+              std::string(kStartTrace) + "menu shown\nbroadcast WM_WININICHANGE \"windows\"\n");
 
     const auto again = openMenu(3);
     ASSERT_TRUE(again);
@@ -245,9 +246,11 @@ TEST_F(VantrelOnDisplay, CloseFromTheMenuEndsTheProgramAndTakesItsIconOutOfTheTr
     const auto status = program_->waitForExit(std::chrono::seconds(10));
     ASSERT_TRUE(status) << "the program still runs 10 s after Close";
     EXPECT_EQ(*status, 0) << output();
-    EXPECT_EQ(output(), std::string(kStartTrace) +
-                            "tray delete hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" "
-                            "-> 1\nexit 0\n");
+    EXPECT_EQ(
+        output(),
+        std::string(kStartTrace) +
+            "menu shown\ntray delete hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" "
+            "-> 1\nexit 0\n");
     EXPECT_EQ(ReadFile(folder_.file("bin/vantrel.INI")), kSettings)
         << "an existing settings file is left as it was";
     waitUntil(

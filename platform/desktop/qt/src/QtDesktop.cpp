@@ -14,10 +14,13 @@
 #include <cstdlib>
 #include <map>
 
+#include "Conversions.h"
 #include "Modal.h"
 #include "QtTray.h"
 #include "QtWindow.h"
+#include "StatusNotifierTray.h"
 #include "TaskbarButton.h"
+#include "XEmbedTray.h"
 
 namespace desktop::qt {
 namespace {
@@ -37,18 +40,32 @@ void requireDisplay() {
     }
 }
 
+std::unique_ptr<TrayStation> makeTrayStation(const Identity& identity) {
+    const std::string& title =
+        identity.displayName.empty() ? identity.program : identity.displayName;
+    const std::string& id = identity.desktopFile.empty() ? identity.program : identity.desktopFile;
+    std::vector<std::unique_ptr<TrayProtocol>> protocols;
+    protocols.push_back(
+        std::make_unique<StatusNotifierTray>(TrayIdentity{toQString(id), toQString(title)}));
+    protocols.push_back(std::make_unique<XEmbedTray>());
+    return std::make_unique<TrayStation>(std::move(protocols), identity.program);
+}
+
 }  // namespace
 
 struct QtDesktop::State {
-    explicit State(std::string programName) : name(std::move(programName)) {
+    explicit State(Identity who) : identity(std::move(who)), name(identity.program) {
         if (!QApplication::instance()) {
             requireDisplay();
             arguments = {name.data(), nullptr};
             ownedApplication = std::make_unique<QApplication>(argumentCount, arguments.data());
         }
         QApplication::setQuitOnLastWindowClosed(false);
+        if (!identity.desktopFile.empty()) {
+            QGuiApplication::setDesktopFileName(toQString(identity.desktopFile));
+        }
         context = std::make_unique<QObject>();
-        router = std::make_unique<TrayMouseRouter>();
+        trays = makeTrayStation(identity);
         taskbar = std::make_unique<TaskbarButton>();
         clock.start();
     }
@@ -57,16 +74,14 @@ struct QtDesktop::State {
         for (const QPointer<QWidget>& window : windows) {
             delete window.data();
         }
-        for (const QPointer<QSystemTrayIcon>& icon : trayIcons) {
-            delete icon.data();
-        }
         taskbar.reset();
-        router.reset();
+        trays.reset();
         context.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ownedApplication.reset();
     }
 
+    Identity identity;
     std::string name;
     int argumentCount = 1;
     std::vector<char*> arguments;
@@ -74,10 +89,9 @@ struct QtDesktop::State {
 
     // Parent of the timers and target of the posted calls; gone before the application is.
     std::unique_ptr<QObject> context;
-    std::unique_ptr<TrayMouseRouter> router;
+    std::unique_ptr<TrayStation> trays;
     std::unique_ptr<TaskbarButton> taskbar;
     std::vector<QPointer<QWidget>> windows;
-    std::vector<QPointer<QSystemTrayIcon>> trayIcons;
 
     QElapsedTimer clock;
     std::map<TimerId, QTimer*> timers;
@@ -92,7 +106,9 @@ struct QtDesktop::State {
 };
 
 QtDesktop::QtDesktop(std::string programName)
-    : state_(std::make_unique<State>(std::move(programName))) {
+    : QtDesktop(Identity{std::move(programName), {}, {}}) {}
+
+QtDesktop::QtDesktop(Identity identity) : state_(std::make_unique<State>(std::move(identity))) {
 #if QT_CONFIG(sessionmanager)
     QObject::connect(
         qApp, &QGuiApplication::commitDataRequest, state_->context.get(),
@@ -200,10 +216,7 @@ std::unique_ptr<Window> QtDesktop::createWindow(const WindowSpec& spec, WindowEv
 
 std::unique_ptr<TrayIcon> QtDesktop::addTrayIcon(const Image& picture, std::string_view tip,
                                                  TrayEvents events) {
-    auto icon = std::make_unique<QtTrayIcon>(*state_->router, picture, tip, std::move(events));
-    std::erase_if(state_->trayIcons, [](const QPointer<QSystemTrayIcon>& i) { return i.isNull(); });
-    state_->trayIcons.emplace_back(icon->qtIcon());
-    return icon;
+    return std::make_unique<QtTrayIcon>(*state_->trays, picture, tip, std::move(events));
 }
 
 void QtDesktop::showTaskbarButton(std::string_view title, const Image& icon) {
@@ -216,7 +229,7 @@ void QtDesktop::hideTaskbarButton() {
 
 std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignment,
                                                 const std::vector<MenuEntry>& entries) {
-    return runPopupMenu(at, alignment, entries);
+    return runPopupMenu(at, alignment, entries, [this] { record("menu shown"); });
 }
 
 MessageAnswer QtDesktop::messageBox(std::string_view text, std::string_view caption,

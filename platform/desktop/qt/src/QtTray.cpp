@@ -1,179 +1,123 @@
 #include "QtTray.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
-#include <optional>
+#include <cstdio>
 
 #include "Conversions.h"
 
 namespace desktop::qt {
-namespace {
 
-constexpr const char* kEmbeddedIconName = "QSystemTrayIconSys";
-
-std::optional<MouseButton> buttonOf(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton:
-            return MouseButton::Left;
-        case Qt::RightButton:
-            return MouseButton::Right;
-        case Qt::MiddleButton:
-            return MouseButton::Middle;
-        default:
-            return std::nullopt;
-    }
-}
-
-QRect globalGeometry(const QWidget& widget) {
-    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
-}
-
-}  // namespace
-
-QtTrayIcon::QtTrayIcon(TrayMouseRouter& router, const Image& picture, std::string_view tip,
+QtTrayIcon::QtTrayIcon(TrayStation& station, const Image& picture, std::string_view tip,
                        TrayEvents events)
-    : router_(&router), id_(0), icon_(new QSystemTrayIcon()) {
-    icon_->setIcon(toQIcon(picture));
-    icon_->setToolTip(toQString(tip));
-    id_ = router.add(icon_, std::move(events));
-    icon_->show();
+    : station_(&station), id_(0), look_{toQIcon(picture), toQString(tip)} {
+    id_ = station.add(*this, std::move(events));
+    placeWith(station.preferred());
 }
 
 QtTrayIcon::~QtTrayIcon() {
-    if (router_) {
-        router_->remove(id_);
+    placed_.reset();
+    if (station_) {
+        station_->remove(id_);
     }
-    delete icon_.data();
-}
-
-QSystemTrayIcon* QtTrayIcon::qtIcon() const {
-    return icon_;
 }
 
 void QtTrayIcon::update(const Image& picture, std::string_view tip) {
-    if (!icon_) {
-        return;
+    look_ = {toQIcon(picture), toQString(tip)};
+    if (placed_) {
+        placed_->show(look_);
     }
-    icon_->setIcon(toQIcon(picture));
-    icon_->setToolTip(toQString(tip));
 }
 
-TrayMouseRouter::TrayMouseRouter() {
-    qApp->installEventFilter(this);
+void QtTrayIcon::placeWith(TrayProtocol* protocol) {
+    placed_.reset();
+    placedWith_ = protocol;
+    if (protocol && station_) {
+        placed_ = protocol->place(look_, station_->mouseFor(id_));
+    }
 }
 
-std::uint64_t TrayMouseRouter::add(QSystemTrayIcon* icon, TrayEvents events) {
+TrayStation::TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols,
+                         std::string programName, std::chrono::milliseconds patience)
+    : protocols_(std::move(protocols)), programName_(std::move(programName)), patience_(patience) {
+    for (const auto& protocol : protocols_) {
+        protocol->setTrayChangedHandler(
+            [this, changed = protocol.get()] { trayChanged(*changed); });
+    }
+    patienceTimer_.setSingleShot(true);
+    connect(&patienceTimer_, &QTimer::timeout, this, [this] { warnIfUnplaced(); });
+}
+
+// Icons that outlive the desktop are left without a tray.
+TrayStation::~TrayStation() {
+    for (auto& [id, registered] : icons_) {
+        registered.icon->placeWith(nullptr);
+        registered.icon->station_ = nullptr;
+    }
+    for (const auto& protocol : protocols_) {
+        protocol->setTrayChangedHandler({});
+    }
+}
+
+TrayProtocol* TrayStation::preferred() const {
+    for (const auto& protocol : protocols_) {
+        if (protocol->available()) {
+            return protocol.get();
+        }
+    }
+    return nullptr;
+}
+
+std::uint64_t TrayStation::add(QtTrayIcon& icon, TrayEvents events) {
     const std::uint64_t id = nextId_++;
-    icons_[id] = {icon, std::move(events)};
-    QObject::connect(
-        icon, &QSystemTrayIcon::activated, this,
-        [this, id](QSystemTrayIcon::ActivationReason reason) { activated(id, reason); });
+    icons_[id] = {&icon, std::move(events)};
+    if (!asked_) {
+        asked_ = true;
+        patienceTimer_.start(patience_);
+    }
     return id;
 }
 
-void TrayMouseRouter::remove(std::uint64_t id) {
+void TrayStation::remove(std::uint64_t id) {
     icons_.erase(id);
 }
 
-bool TrayMouseRouter::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
-        return false;
-    }
-    if (!watched->isWidgetType() || watched->objectName() != QLatin1String(kEmbeddedIconName)) {
-        return false;
-    }
-    const std::uint64_t id = iconShownBy(*static_cast<QWidget*>(watched));
-    if (id == 0) {
-        return false;
-    }
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (type == QEvent::MouseMove) {
-        enqueue({id, MouseButton::Left, TrayAction::Move});
-        return false;
-    }
-    const std::optional<MouseButton> button = buttonOf(mouse->button());
-    if (!button) {
-        return false;
-    }
-    switch (type) {
-        case QEvent::MouseButtonPress:
-            enqueue({id, *button, TrayAction::Press});
-            break;
-        case QEvent::MouseButtonRelease:
-            enqueue({id, *button, TrayAction::Release});
-            break;
-        default:
-            // Qt delivers the second press of a double-click and then the double-click at
-            // once; the old desktop reported the double-click in place of that press.
-            if (!pending_.empty() && pending_.back().icon == id &&
-                pending_.back().button == *button && pending_.back().action == TrayAction::Press) {
-                pending_.back().action = TrayAction::DoubleClick;
-            } else {
-                enqueue({id, *button, TrayAction::DoubleClick});
-            }
-            break;
-    }
-    return false;
+TrayMouse TrayStation::mouseFor(std::uint64_t id) {
+    return [this, id](MouseButton button, TrayAction action) { enqueue({id, button, action}); };
 }
 
-void TrayMouseRouter::activated(std::uint64_t id, QSystemTrayIcon::ActivationReason reason) {
-    const auto found = icons_.find(id);
-    if (found == icons_.end() || !found->second.icon ||
-        shownByEmbeddedWidget(*found->second.icon)) {
+// An icon placed through the protocol whose tray changed is placed again even when that
+// protocol stays the preferred one: its tray may be a new one that has never seen it.
+void TrayStation::trayChanged(TrayProtocol& changed) {
+    TrayProtocol* const best = preferred();
+    for (auto& [id, registered] : icons_) {
+        QtTrayIcon& icon = *registered.icon;
+        if (icon.placedWith_ != best || icon.placedWith_ == &changed) {
+            icon.placeWith(best);
+        }
+    }
+}
+
+void TrayStation::warnIfUnplaced() {
+    if (preferred()) {
         return;
     }
-    switch (reason) {
-        case QSystemTrayIcon::Trigger:
-            enqueue({id, MouseButton::Left, TrayAction::Press});
-            enqueue({id, MouseButton::Left, TrayAction::Release});
-            break;
-        case QSystemTrayIcon::Context:
-            enqueue({id, MouseButton::Right, TrayAction::Press});
-            enqueue({id, MouseButton::Right, TrayAction::Release});
-            break;
-        case QSystemTrayIcon::MiddleClick:
-            enqueue({id, MouseButton::Middle, TrayAction::Press});
-            enqueue({id, MouseButton::Middle, TrayAction::Release});
-            break;
-        case QSystemTrayIcon::DoubleClick:
-            enqueue({id, MouseButton::Left, TrayAction::DoubleClick});
-            enqueue({id, MouseButton::Left, TrayAction::Release});
-            break;
-        case QSystemTrayIcon::Unknown:
-            break;
+    std::string reasons;
+    for (const auto& protocol : protocols_) {
+        reasons += (reasons.empty() ? "" : " and ") + protocol->absence();
     }
+    std::fprintf(stderr, "%s: the tray icon cannot be shown: %s; it appears when a tray starts\n",
+                 programName_.c_str(), reasons.c_str());
+    std::fflush(stderr);
 }
 
-// Qt gives no public link from an embedded widget to its QSystemTrayIcon, but the icon's
-// geometry is that widget's place on the screen.
-std::uint64_t TrayMouseRouter::iconShownBy(const QWidget& widget) const {
-    const QRect place = globalGeometry(widget);
-    for (const auto& [id, registered] : icons_) {
-        if (registered.icon && registered.icon->geometry() == place) {
-            return id;
-        }
+void TrayStation::enqueue(Pending pending) {
+    // Qt delivers the second press of a double-click and then the double-click at once; the
+    // old desktop reported the double-click in place of that press.
+    if (pending.action == TrayAction::DoubleClick && !pending_.empty() &&
+        pending_.back().icon == pending.icon && pending_.back().button == pending.button &&
+        pending_.back().action == TrayAction::Press) {
+        pending_.back().action = TrayAction::DoubleClick;
+        return;
     }
-    return 0;
-}
-
-bool TrayMouseRouter::shownByEmbeddedWidget(const QSystemTrayIcon& icon) const {
-    const QRect place = icon.geometry();
-    if (place.isEmpty()) {
-        return false;
-    }
-    for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String(kEmbeddedIconName) &&
-            globalGeometry(*widget) == place) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TrayMouseRouter::enqueue(Pending pending) {
     pending_.push_back(pending);
     if (!deliveryPosted_) {
         deliveryPosted_ = true;
@@ -184,7 +128,7 @@ void TrayMouseRouter::enqueue(Pending pending) {
 
 // The host's handlers run from the event loop, in order; one of them may open a modal loop,
 // inside which later events are delivered by a fresh call.
-void TrayMouseRouter::deliverPending() {
+void TrayStation::deliverPending() {
     deliveryPosted_ = false;
     while (!pending_.empty()) {
         const Pending next = pending_.front();

@@ -1,72 +1,89 @@
 #pragma once
 
-// Tray icons through QSystemTrayIcon.
-//
-// QSystemTrayIcon itself only reports "activated" with a reason, on the press. Where the tray
-// is an XEmbed tray host, Qt shows each icon in a small top-level widget of its own
-// ("QSystemTrayIconSys") that receives the real mouse events; an application-wide event filter
-// reads press, release and double-click per button from it. Where Qt talks to the tray some
-// other way (a StatusNotifierItem host over D-Bus), only the activation is known, and a press
-// followed by a release of the matching button is reported for it.
+// The desktop's tray icons. An icon keeps what the program asked it to show and is placed
+// through the first protocol whose tray is there: a StatusNotifier host before an XEmbed
+// tray, as the desktops that offer both prefer. Whenever a tray comes, goes or is replaced,
+// the icons are placed again, so that each is shown exactly once wherever a tray is; the
+// program never knows. When no tray has taken the icons some seconds after the first was
+// asked for, one line on standard error says so.
 
 #include <QObject>
-#include <QPointer>
-#include <QSystemTrayIcon>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "TrayProtocol.h"
 #include "desktop/Desktop.h"
 
 namespace desktop::qt {
 
-class TrayMouseRouter;
+class TrayStation;
 
 class QtTrayIcon final : public TrayIcon {
 public:
-    QtTrayIcon(TrayMouseRouter& router, const Image& picture, std::string_view tip,
-               TrayEvents events);
+    QtTrayIcon(TrayStation& station, const Image& picture, std::string_view tip, TrayEvents events);
     ~QtTrayIcon() override;
+    QtTrayIcon(const QtTrayIcon&) = delete;
+    QtTrayIcon& operator=(const QtTrayIcon&) = delete;
 
     void update(const Image& picture, std::string_view tip) override;
 
-    // The Qt icon, or null once the desktop has taken it away.
-    QSystemTrayIcon* qtIcon() const;
-
 private:
-    QPointer<TrayMouseRouter> router_;
+    friend class TrayStation;
+
+    // Takes the icon out of where it is and puts it into `protocol`'s tray, if any.
+    void placeWith(TrayProtocol* protocol);
+
+    TrayStation* station_;
     std::uint64_t id_;
-    QPointer<QSystemTrayIcon> icon_;
+    TrayLook look_;
+    TrayProtocol* placedWith_ = nullptr;
+    std::unique_ptr<PlacedTrayIcon> placed_;
 };
 
-class TrayMouseRouter final : public QObject {
+class TrayStation final : public QObject {
 public:
-    TrayMouseRouter();
+    // `protocols` in order of preference; `programName` starts the line about a missing tray.
+    TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName,
+                std::chrono::milliseconds patience = std::chrono::seconds(10));
+    ~TrayStation() override;
 
-    std::uint64_t add(QSystemTrayIcon* icon, TrayEvents events);
-    void remove(std::uint64_t id);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The protocol that places icons now, or null while there is no tray.
+    TrayProtocol* preferred() const;
 
 private:
-    struct Registered {
-        QPointer<QSystemTrayIcon> icon;
-        TrayEvents events;
-    };
+    friend class QtTrayIcon;
+
     struct Pending {
         std::uint64_t icon;
         MouseButton button;
         TrayAction action;
     };
 
-    void activated(std::uint64_t id, QSystemTrayIcon::ActivationReason reason);
-    std::uint64_t iconShownBy(const QWidget& widget) const;
-    bool shownByEmbeddedWidget(const QSystemTrayIcon& icon) const;
+    std::uint64_t add(QtTrayIcon& icon, TrayEvents events);
+    void remove(std::uint64_t id);
+    TrayMouse mouseFor(std::uint64_t id);
+    void trayChanged(TrayProtocol& changed);
+    void warnIfUnplaced();
+
     void enqueue(Pending pending);
     void deliverPending();
 
+    std::vector<std::unique_ptr<TrayProtocol>> protocols_;
+    std::string programName_;
+    std::chrono::milliseconds patience_;
+    QTimer patienceTimer_;
+    bool asked_ = false;
+
+    struct Registered {
+        QtTrayIcon* icon;
+        TrayEvents events;
+    };
     std::map<std::uint64_t, Registered> icons_;
     std::uint64_t nextId_ = 1;
     std::deque<Pending> pending_;

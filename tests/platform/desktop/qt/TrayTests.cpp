@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "XWindows.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -33,7 +34,7 @@ protected:
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
                     if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
                         widget->windowHandle() && widget->windowHandle()->isExposed()) {
-                        place = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+                        place = serverGeometry(*widget);
                         return place.top() < 24 && place.left() > 512;
                     }
                 }
@@ -57,12 +58,15 @@ protected:
 TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
     auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", events());
     const QRect place = waitForEmbeddedIcon();
-    QImage screen = screenshot("tray-icon-red");
-    EXPECT_EQ(screen.pixel(place.center()) | 0xFF000000u, kRed);
+    // The tray shows the window before its picture is drawn into it.
+    const auto shows = [&](std::uint32_t colour, const std::string& name) {
+        return waitUntil(
+            [&] { return (screenshot(name).pixel(place.center()) | 0xFF000000u) == colour; }, name);
+    };
+    EXPECT_TRUE(shows(kRed, "tray-icon-red"));
 
     icon->update(framedPicture(32, 32, kBlue, kBlue), "Other tip");
-    screen = screenshot("tray-icon-blue");
-    EXPECT_EQ(screen.pixel(place.center()) | 0xFF000000u, kBlue);
+    EXPECT_TRUE(shows(kBlue, "tray-icon-blue"));
 
     icon.reset();
     waitUntil(
@@ -134,16 +138,23 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
                     widget->windowHandle() && widget->windowHandle()->isExposed()) {
-                    icons.emplace_back(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()), 0);
+                    icons.emplace_back(serverGeometry(*widget), 0);
                 }
             }
-            return icons.size() == 2 && icons[0].first.top() < 24 && icons[1].first.top() < 24 &&
-                   icons[0].first != icons[1].first;
+            if (icons.size() != 2 || icons[0].first.top() >= 24 || icons[1].first.top() >= 24 ||
+                icons[0].first == icons[1].first) {
+                return false;
+            }
+            const QImage screen = screenshot("tray-two-icons");
+            for (auto& [place, colour] : icons) {
+                colour = screen.pixel(place.center()) | 0xFF000000u;
+            }
+            return icons[0].second != icons[1].second &&
+                   (icons[0].second == kRed || icons[0].second == kBlue) &&
+                   (icons[1].second == kRed || icons[1].second == kBlue);
         },
-        "both icons in the tray");
-    const QImage screen = screenshot("tray-two-icons");
-    for (auto& [place, colour] : icons) {
-        colour = screen.pixel(place.center()) | 0xFF000000u;
+        "both icons in the tray with their pictures");
+    for (const auto& [place, colour] : icons) {
         click(place.center());
     }
     waitUntil([&] { return clickedIcon.size() == 2; }, "both clicks reported");

@@ -16,11 +16,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How the desktop names the program to the window system, the tray and the session.
+struct Identity {
+    std::string program = "vantrel";  // what Qt and the window system call the program
+    std::string displayName;          // as a user reads it, as in a tray; empty: `program`
+    std::string desktopFile;          // the desktop entry's id, without ".desktop"; may be empty
+};
+
 class QtDesktop final : public Desktop {
 public:
-    // Starts Qt for the process unless a Qt application exists already; `programName` is what
-    // Qt and the window system call the program. Throws DisplayUnavailable rather than let Qt
-    // abort the process when the environment names no display.
+    // Starts Qt for the process unless a Qt application exists already. Throws
+    // DisplayUnavailable rather than let Qt abort the process when the environment names no
+    // display.
+    explicit QtDesktop(Identity identity);
     explicit QtDesktop(std::string programName = "vantrel");
     ~QtDesktop() override;
     QtDesktop(const QtDesktop&) = delete;

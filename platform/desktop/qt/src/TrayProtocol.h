@@ -1,0 +1,58 @@
+#pragma once
+
+// One way of putting an icon into a tray. A desktop may offer a StatusNotifier host on the
+// session bus, an XEmbed tray on the X display, both or neither, and either may start, stop
+// or be replaced at any time; each protocol watches for its own kind of tray.
+
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/Desktop.h"
+
+namespace desktop::qt {
+
+// What the program asked the icon to show.
+struct TrayLook {
+    QIcon picture;
+    QString tip;
+};
+
+// A mouse action on a placed icon, reported as it happens.
+using TrayMouse = std::function<void(MouseButton, TrayAction)>;
+
+// An icon in a tray; destroying it takes it out.
+class PlacedTrayIcon {
+public:
+    virtual ~PlacedTrayIcon() = default;
+    virtual void show(const TrayLook&) = 0;
+};
+
+class TrayProtocol {
+public:
+    virtual ~TrayProtocol() = default;
+
+    // Whether a tray of this kind is there to take an icon now.
+    virtual bool available() const = 0;
+    // Why not, as a user would be told: "no XEmbed tray on display :0".
+    virtual std::string absence() const = 0;
+    virtual std::unique_ptr<PlacedTrayIcon> place(const TrayLook&, TrayMouse) = 0;
+
+    // Called when a tray of this kind came, went or was replaced by a new one: icons placed
+    // through this protocol before are gone or stale then.
+    void setTrayChangedHandler(std::function<void()> changed) { changed_ = std::move(changed); }
+
+protected:
+    void trayChanged() {
+        if (changed_) {
+            changed_();
+        }
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+}  // namespace desktop::qt

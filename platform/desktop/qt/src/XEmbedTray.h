@@ -1,0 +1,43 @@
+#pragma once
+
+// Icons in the XEmbed tray of an X display (the freedesktop.org system tray protocol). The
+// tray is whoever owns the selection _NET_SYSTEM_TRAY_S<screen>; a tray that starts says so
+// to every client on the root window, and one that ends destroys the window that owned it.
+// Each icon is Qt's own: a QSystemTrayIcon, which Qt shows in a small window of its own
+// that the tray takes in. Qt decides once per process whether its icons go to a
+// StatusNotifier host instead; since they are only made while there is none, that decision
+// is for XEmbed.
+
+#include <QAbstractNativeEventFilter>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "TrayProtocol.h"
+
+namespace desktop::qt {
+
+class XEmbedTray final : public TrayProtocol, private QAbstractNativeEventFilter {
+public:
+    // Off an X display (Wayland, offscreen) no tray of this kind ever appears.
+    XEmbedTray();
+    ~XEmbedTray() override;
+    XEmbedTray(const XEmbedTray&) = delete;
+    XEmbedTray& operator=(const XEmbedTray&) = delete;
+
+    bool available() const override;
+    std::string absence() const override;
+    std::unique_ptr<PlacedTrayIcon> place(const TrayLook&, TrayMouse) override;
+
+private:
+    struct X;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Asks the X server who owns the tray selection now; reports a change of owner.
+    void findTray();
+
+    std::unique_ptr<X> x_;
+    std::uint32_t tray_ = 0;  // the owner's window, 0 while there is none
+};
+
+}  // namespace desktop::qt
