@@ -60,6 +60,7 @@ protected:
 
         program_ =
             std::make_unique<RunningProgram>(Launch{executable(),
+                                                    {},
                                                     {{"HOME", folder_.file("home")},
                                                      {"VANTREL_WINDIR", folder_.file("windows")},
                                                      {"VANTREL_PRINTERS", "cups"},

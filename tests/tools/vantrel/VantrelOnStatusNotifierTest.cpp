@@ -1,0 +1,257 @@
+// The program on the test display with its icon as a StatusNotifierItem: on the session bus
+// that scripts/lib/display.sh gives a StatusNotifier host, and on buses of the test's own
+// whose host starts late or restarts. Seen from outside through the watcher's list of items,
+// the item's own properties and methods, and the X tools.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Commands.h"
+#include "RunningProgram.h"
+#include "XScreen.h"
+#include "testsupport/TempFolder.h"
+
+namespace vantrel_test {
+namespace {
+
+using desktop::qt::testing::runCommand;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+
+// The date icon re-adds the icon one second after the start.
+constexpr const char* kSettings =
+    "[Time]\r\nSplashTime=10\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=1\r\n";
+
+std::string gdbus(const std::string& bus, const std::vector<std::string>& call) {
+    std::vector<std::string> command{"gdbus", "call", "--address", bus};
+    command.insert(command.end(), call.begin(), call.end());
+    const auto result = runCommand(command);
+    return result.exitStatus == 0 ? result.output : "";
+}
+
+// The item names the watcher lists, such as "org.kde.StatusNotifierItem-1234-1".
+std::vector<std::string> registeredItems(const std::string& bus) {
+    const std::string reply =
+        gdbus(bus, {"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                    "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get",
+                    "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"});
+    std::vector<std::string> items;
+    for (std::size_t open = reply.find('\''); open != std::string::npos;
+         open = reply.find('\'', reply.find('\'', open + 1) + 1)) {
+        const std::size_t close = reply.find('\'', open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        items.push_back(reply.substr(open + 1, close - open - 1));
+    }
+    return items;
+}
+
+std::vector<std::string> itemsOf(const std::string& bus, pid_t pid) {
+    std::vector<std::string> mine;
+    for (const std::string& item : registeredItems(bus)) {
+        if (item.find("-" + std::to_string(pid) + "-") != std::string::npos) {
+            mine.push_back(item);
+        }
+    }
+    return mine;
+}
+
+bool hostRegistered(const std::string& bus) {
+    return gdbus(bus, {"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                       "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get",
+                       "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"})
+               .find("true") != std::string::npos;
+}
+
+std::string property(const std::string& bus, const std::string& item, const std::string& name) {
+    return gdbus(bus, {"--dest", item, "--object-path", "/StatusNotifierItem", "--method",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name});
+}
+
+bool call(const std::string& bus, const std::string& item, const std::string& method, int x,
+          int y) {
+    return runCommand({"gdbus", "call", "--address", bus, "--dest", item, "--object-path",
+                       "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem." + method,
+                       std::to_string(x), std::to_string(y)})
+               .exitStatus == 0;
+}
+
+class VantrelOnStatusNotifier : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !std::getenv("VANTREL_DISPLAY_READY") ||
+            !std::getenv("VANTREL_TEST_SNI_BUS")) {
+            GTEST_SKIP() << "no test display with a StatusNotifier host: DISPLAY, "
+                            "VANTREL_DISPLAY_READY or VANTREL_TEST_SNI_BUS is not set "
+                            "(scripts/test starts them)";
+        }
+        std::filesystem::create_directories(folder_.path() / "bin");
+        std::filesystem::create_directories(folder_.path() / "home");
+        std::filesystem::create_directories(folder_.path() / "windows");
+        std::filesystem::copy_file(VANTREL_EXE, folder_.path() / "bin/vantrel");
+        folder_.write("bin/vantrel.INI", kSettings);
+        folder_.write("windows/win.ini",
+                      "[windows]\r\ndevice=Plotter,HPGL,LPT1:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
+                      "LPT1:\r\nLaser=PCL,LPT2:\r\n");
+    }
+
+    void start(const std::string& bus) {
+        bus_ = bus;
+        program_ =
+            std::make_unique<RunningProgram>(Launch{folder_.file("bin/vantrel"),
+                                                    {},
+                                                    {{"HOME", folder_.file("home")},
+                                                     {"VANTREL_WINDIR", folder_.file("windows")},
+                                                     {"VANTREL_PRINTERS", "file"},
+                                                     {"VANTREL_TRACE", "1"},
+                                                     {"DBUS_SESSION_BUS_ADDRESS", bus}},
+                                                    folder_.file("output.txt")});
+    }
+
+    std::string output() const { return ReadFile(folder_.file("output.txt")); }
+    std::vector<std::string> items() const { return itemsOf(bus_, program_->pid()); }
+
+    // The one item of the program, once the watcher lists it.
+    std::string waitForItem() {
+        waitUntil([&] { return items().size() == 1; }, "the program's item registered",
+                  std::chrono::seconds(10));
+        const auto listed = items();
+        EXPECT_EQ(listed.size(), 1u) << output();
+        return listed.empty() ? "" : listed.front();
+    }
+
+    std::optional<XWindow> waitForMenu() {
+        return waitForWindow(
+            program_->pid(),
+            [](const XWindow& w) {
+                return w.viewable && !w.embedded && w.name != "Form1" && w.frame.width > 1 &&
+                       w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos;
+            },
+            "the tray menu");
+    }
+
+    bool embeddedInXEmbedTray() const {
+        const auto windows = windowsOf(program_->pid());
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const XWindow& w) { return w.embedded; });
+    }
+
+    TempFolder folder_;
+    std::string bus_;
+    std::unique_ptr<RunningProgram> program_;
+};
+
+TEST_F(VantrelOnStatusNotifier, ItsItemIsRegisteredOnceAsVantrelThroughTheIconsReAdds) {
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string first = waitForItem();
+    waitUntil([&] { return output().find("icon=DAY") != std::string::npos; },
+              "the date icon added again in place of the program's icon");
+    const std::string readded = waitForItem();
+    EXPECT_NE(readded, first) << "a re-added icon is a new item";
+    EXPECT_EQ(registeredItems(bus_).size(), 1u) << "the old item left the watcher's list";
+    EXPECT_NE(property(bus_, readded, "Title").find("'Vantrel'"), std::string::npos);
+    EXPECT_NE(property(bus_, readded, "Id").find("'org.vantrel.Vantrel'"), std::string::npos);
+    EXPECT_NE(property(bus_, readded, "ToolTip").find("Change printer"), std::string::npos);
+    EXPECT_FALSE(embeddedInXEmbedTray()) << "the icon is shown by the StatusNotifier host alone";
+}
+
+TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndCloseEndsIt) {
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string item = waitForItem();
+    const struct {
+        const char* method;
+        int x;
+        int y;
+    } requests[] = {{"Activate", 600, 300}, {"ContextMenu", 500, 420}};
+    for (const auto& request : requests) {
+        moveMouse(request.x, request.y);
+        ASSERT_TRUE(call(bus_, item, request.method, 1, 1)) << request.method;
+        const auto menu = waitForMenu();
+        ASSERT_TRUE(menu) << request.method;
+        takeScreenshot(std::string("vantrel-sni-menu-") + request.method);
+        EXPECT_EQ(menu->frame.right(), request.x) << request.method;
+        EXPECT_EQ(menu->frame.y, request.y) << request.method;
+        pressKeys({"Escape"});
+        waitUntil([&] { return !isShown(program_->pid(), menu->id); }, "the menu closed");
+    }
+
+    // Close is the first item.
+    moveMouse(600, 300);
+    ASSERT_TRUE(call(bus_, item, "Activate", 1, 1));
+    ASSERT_TRUE(waitForMenu());
+    pressKeys({"Down", "Return"});
+    const auto status = program_->waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the program still runs 10 s after Close";
+    EXPECT_EQ(*status, 0) << output();
+    EXPECT_TRUE(registeredItems(bus_).empty()) << "the item left with the program";
+}
+
+// A session bus and a StatusNotifier host of the test's own, on the shared display.
+class PrivateHost {
+public:
+    explicit PrivateHost(const TempFolder& folder) : folder_(folder) {
+        bus_ = std::make_unique<RunningProgram>(
+            Launch{"/usr/bin/dbus-daemon",
+                   {"--session", "--nofork", "--nopidfile", "--print-address=1"},
+                   {},
+                   folder_.file("bus.txt")});
+        waitUntil([&] { return !address().empty(); }, "the private session bus");
+    }
+
+    std::string address() const {
+        const std::string text = ReadFile(folder_.file("bus.txt"));
+        return text.substr(0, text.find('\n') == std::string::npos ? 0 : text.find('\n'));
+    }
+
+    void startHost() {
+        host_ = std::make_unique<RunningProgram>(
+            Launch{"/usr/bin/gtk-sni-tray-standalone",
+                   {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"},
+                   {{"DBUS_SESSION_BUS_ADDRESS", address()}, {"NO_AT_BRIDGE", "1"}},
+                   folder_.file("host.txt")});
+    }
+    void stopHost() { host_.reset(); }
+
+private:
+    const TempFolder& folder_;
+    std::unique_ptr<RunningProgram> bus_;
+    std::unique_ptr<RunningProgram> host_;
+};
+
+TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {
+    PrivateHost session(folder_);
+    start(session.address());
+    waitUntil([&] { return embeddedInXEmbedTray(); }, "the icon in the XEmbed tray meanwhile");
+    const auto started = std::chrono::steady_clock::now();
+    waitUntil([&] { return std::chrono::steady_clock::now() - started >= std::chrono::seconds(4); },
+              "four seconds", std::chrono::seconds(5));
+    for (const char* moment : {"late", "restarted"}) {
+        session.startHost();
+        waitUntil([&] { return hostRegistered(bus_); }, "the host registered",
+                  std::chrono::seconds(15));
+        const auto hostUp = std::chrono::steady_clock::now();
+        waitForItem();
+        const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - hostUp);
+        std::cout << "the icon reached the " << moment << " host " << delay.count()
+                  << " ms after it registered\n";
+        waitUntil([&] { return !embeddedInXEmbedTray(); }, "the XEmbed icon taken out");
+        EXPECT_EQ(items().size(), 1u) << moment;
+        session.stopHost();
+        waitUntil([&] { return embeddedInXEmbedTray(); }, "the icon back in the XEmbed tray");
+    }
+    EXPECT_TRUE(program_->running());
+}
+
+}  // namespace
+}  // namespace vantrel_test

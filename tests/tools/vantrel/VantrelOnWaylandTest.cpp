@@ -1,0 +1,120 @@
+// The program under Qt's wayland platform on a headless weston of the test's own, with a
+// session bus and a StatusNotifier host of its own: it starts, registers its item and opens
+// its menu when the item is activated.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Commands.h"
+#include "RunningProgram.h"
+#include "XScreen.h"
+#include "testsupport/TempFolder.h"
+
+namespace vantrel_test {
+namespace {
+
+using desktop::qt::testing::runCommand;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+
+std::string firstLine(const std::string& path) {
+    const std::string text = ReadFile(path);
+    const auto end = text.find('\n');
+    return end == std::string::npos ? "" : text.substr(0, end);
+}
+
+std::string watcherItems(const std::string& bus) {
+    return runCommand({"gdbus", "call", "--address", bus, "--dest", "org.kde.StatusNotifierWatcher",
+                       "--object-path", "/StatusNotifierWatcher", "--method",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                       "RegisteredStatusNotifierItems"})
+        .output;
+}
+
+TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
+    if (!std::filesystem::exists("/usr/bin/weston")) {
+        GTEST_SKIP() << "weston is not installed (scripts/install-deps installs it)";
+    }
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "runtime");
+    std::filesystem::permissions(folder.path() / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(folder.path() / "bin");
+    std::filesystem::create_directories(folder.path() / "windows");
+    std::filesystem::copy_file(VANTREL_EXE, folder.path() / "bin/vantrel");
+    folder.write("bin/vantrel.INI",
+                 "[Time]\r\nSplashTime=600\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\n"
+                 "DateIcon=0\r\n");
+    const std::string runtime = folder.file("runtime");
+
+    RunningProgram compositor(Launch{
+        "/usr/bin/weston",
+        {"--backend=headless-backend.so", "--use-pixman", "--socket=vantrel-test", "--idle-time=0"},
+        {{"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", std::nullopt}},
+        folder.file("weston.txt")});
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime + "/vantrel-test"); },
+                          "the compositor's socket"))
+        << ReadFile(folder.file("weston.txt"));
+    RunningProgram bus(Launch{"/usr/bin/dbus-daemon",
+                              {"--session", "--nofork", "--nopidfile", "--print-address=1"},
+                              {},
+                              folder.file("bus.txt")});
+    ASSERT_TRUE(
+        waitUntil([&] { return !firstLine(folder.file("bus.txt")).empty(); }, "the session bus"));
+    const std::string address = firstLine(folder.file("bus.txt"));
+    const std::map<std::string, std::optional<std::string>> wayland{
+        {"XDG_RUNTIME_DIR", runtime},   {"WAYLAND_DISPLAY", "vantrel-test"},
+        {"DISPLAY", std::nullopt},      {"DBUS_SESSION_BUS_ADDRESS", address},
+        {"QT_QPA_PLATFORM", "wayland"}, {"GDK_BACKEND", "wayland"},
+        {"NO_AT_BRIDGE", "1"},          {"VANTREL_WINDIR", folder.file("windows")},
+        {"VANTREL_PRINTERS", "file"},   {"VANTREL_TRACE", "1"}};
+    RunningProgram host(Launch{"/usr/bin/gtk-sni-tray-standalone",
+                               {"--watcher", "--no-strut"},
+                               wayland,
+                               folder.file("host.txt")});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return watcherItems(address).find("@as") != std::string::npos ||
+                   watcherItems(address).find("['") != std::string::npos;
+        },
+        "the StatusNotifier watcher"))
+        << ReadFile(folder.file("host.txt"));
+
+    RunningProgram program(
+        Launch{folder.file("bin/vantrel"), {}, wayland, folder.file("output.txt")});
+    std::string item;
+    waitUntil(
+        [&] {
+            const std::string items = watcherItems(address);
+            const auto at =
+                items.find("org.kde.StatusNotifierItem-" + std::to_string(program.pid()));
+            if (at == std::string::npos) {
+                return false;
+            }
+            item = items.substr(at, items.find('\'', at) - at);
+            return true;
+        },
+        "the program's item registered");
+    ASSERT_FALSE(item.empty()) << ReadFile(folder.file("output.txt"));
+
+    ASSERT_EQ(runCommand({"gdbus", "call", "--address", address, "--dest", item, "--object-path",
+                          "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate",
+                          "10", "10"})
+                  .exitStatus,
+              0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return ReadFile(folder.file("output.txt")).find("menu shown\n") != std::string::npos;
+        },
+        "the menu shown by the compositor"))
+        << ReadFile(folder.file("output.txt"));
+    EXPECT_TRUE(program.running());
+}
+
+}  // namespace
+}  // namespace vantrel_test
