@@ -15,7 +15,6 @@ namespace vantrel_test {
 
 struct Launch {
     std::string program;
-    std::vector<std::string> arguments;
     // Set (a value) or removed (std::nullopt) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> environment;
     std::string outputFile;  // standard output, and standard error unless errorFile is set

@@ -60,7 +60,6 @@ protected:
 
         program_ =
             std::make_unique<RunningProgram>(Launch{executable(),
-                                                    {},
                                                     {{"HOME", folder_.file("home")},
                                                      {"VANTREL_WINDIR", folder_.file("windows")},
                                                      {"VANTREL_PRINTERS", "cups"},

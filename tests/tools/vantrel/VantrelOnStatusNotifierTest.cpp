@@ -109,7 +109,6 @@ protected:
         bus_ = bus;
         program_ =
             std::make_unique<RunningProgram>(Launch{folder_.file("bin/vantrel"),
-                                                    {},
                                                     {{"HOME", folder_.file("home")},
                                                      {"VANTREL_WINDIR", folder_.file("windows")},
                                                      {"VANTREL_PRINTERS", "file"},
@@ -202,9 +201,9 @@ public:
     explicit PrivateHost(const TempFolder& folder) : folder_(folder) {
         bus_ = std::make_unique<RunningProgram>(
             Launch{"/usr/bin/dbus-daemon",
-                   {"--session", "--nofork", "--nopidfile", "--print-address=1"},
                    {},
-                   folder_.file("bus.txt")});
+                   folder_.file("bus.txt"),
+                   {"--session", "--nofork", "--nopidfile", "--print-address=1"}});
         waitUntil([&] { return !address().empty(); }, "the private session bus");
     }
 
@@ -216,9 +215,9 @@ public:
     void startHost() {
         host_ = std::make_unique<RunningProgram>(
             Launch{"/usr/bin/gtk-sni-tray-standalone",
-                   {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"},
                    {{"DBUS_SESSION_BUS_ADDRESS", address()}, {"NO_AT_BRIDGE", "1"}},
-                   folder_.file("host.txt")});
+                   folder_.file("host.txt"),
+                   {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"}});
     }
     void stopHost() { host_.reset(); }
 

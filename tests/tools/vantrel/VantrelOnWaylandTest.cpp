@@ -52,18 +52,18 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
                  "DateIcon=0\r\n");
     const std::string runtime = folder.file("runtime");
 
-    RunningProgram compositor(Launch{
-        "/usr/bin/weston",
-        {"--backend=headless-backend.so", "--use-pixman", "--socket=vantrel-test", "--idle-time=0"},
-        {{"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", std::nullopt}},
-        folder.file("weston.txt")});
+    RunningProgram compositor(Launch{"/usr/bin/weston",
+                                     {{"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", std::nullopt}},
+                                     folder.file("weston.txt"),
+                                     {"--backend=headless-backend.so", "--use-pixman",
+                                      "--socket=vantrel-test", "--idle-time=0"}});
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime + "/vantrel-test"); },
                           "the compositor's socket"))
         << ReadFile(folder.file("weston.txt"));
     RunningProgram bus(Launch{"/usr/bin/dbus-daemon",
-                              {"--session", "--nofork", "--nopidfile", "--print-address=1"},
                               {},
-                              folder.file("bus.txt")});
+                              folder.file("bus.txt"),
+                              {"--session", "--nofork", "--nopidfile", "--print-address=1"}});
     ASSERT_TRUE(
         waitUntil([&] { return !firstLine(folder.file("bus.txt")).empty(); }, "the session bus"));
     const std::string address = firstLine(folder.file("bus.txt"));
@@ -74,9 +74,9 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
         {"NO_AT_BRIDGE", "1"},          {"VANTREL_WINDIR", folder.file("windows")},
         {"VANTREL_PRINTERS", "file"},   {"VANTREL_TRACE", "1"}};
     RunningProgram host(Launch{"/usr/bin/gtk-sni-tray-standalone",
-                               {"--watcher", "--no-strut"},
                                wayland,
-                               folder.file("host.txt")});
+                               folder.file("host.txt"),
+                               {"--watcher", "--no-strut"}});
     ASSERT_TRUE(waitUntil(
         [&] {
             return watcherItems(address).find("@as") != std::string::npos ||
@@ -85,8 +85,7 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
         "the StatusNotifier watcher"))
         << ReadFile(folder.file("host.txt"));
 
-    RunningProgram program(
-        Launch{folder.file("bin/vantrel"), {}, wayland, folder.file("output.txt")});
+    RunningProgram program(Launch{folder.file("bin/vantrel"), wayland, folder.file("output.txt")});
     std::string item;
     waitUntil(
         [&] {
