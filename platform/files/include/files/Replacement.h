@@ -52,6 +52,12 @@ private:
     bool committed_ = false;
 };
 
+// Whether a file renamed over `target` can keep everything by which other names and users know
+// it: `target` is an ordinary file with no other hard link (or missing), the process may give
+// a new file its owner and group, and may write its folder. Where it cannot, a careful writer
+// rewrites the file in place instead.
+bool RenameKeepsIdentity(const std::string& target);
+
 // Makes the folder's entries durable, such as a file just renamed into it; an empty folder is
 // the current one.
 void SyncFolder(const std::string& folder);
