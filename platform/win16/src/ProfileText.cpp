@@ -30,6 +30,15 @@ std::optional<std::string_view> headerName(std::string_view line) {
     return trimmed(line.substr(0, line.find(']')));
 }
 
+// A value in a matching pair of double or single quotes stands for the text between them.
+std::string_view unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
 struct Entry {
     std::string_view key;
     std::string_view value;
@@ -64,20 +73,17 @@ bool sameName(std::string_view a, std::string_view b) {
 
 ProfileText::ProfileText(std::string_view text) {
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        Line entry;
-        if (newline == std::string_view::npos) {
+        const std::size_t stop = text.find_first_of("\r\n");
+        Line entry{std::string(text.substr(0, stop)), ""};
+        if (stop == std::string_view::npos) {
             text = {};
         } else {
-            text.remove_prefix(newline + 1);
-            entry.end = "\n";
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-                entry.end = "\r\n";
-            }
+            const bool crlf =
+                text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n';
+            const std::size_t endLength = crlf ? 2 : 1;
+            entry.end = std::string(text.substr(stop, endLength));
+            text.remove_prefix(stop + endLength);
         }
-        entry.text = std::string(line);
         lines_.push_back(std::move(entry));
     }
 }
@@ -92,7 +98,7 @@ std::optional<std::string> ProfileText::value(std::string_view section,
     if (!line) {
         return std::nullopt;
     }
-    return std::string(entryOf(lines_[*line].text)->value);
+    return std::string(unquoted(entryOf(lines_[*line].text)->value));
 }
 
 std::optional<std::vector<std::string>> ProfileText::keyNames(std::string_view section) const {
@@ -101,7 +107,8 @@ std::optional<std::vector<std::string>> ProfileText::keyNames(std::string_view s
         return std::nullopt;
     }
     std::vector<std::string> names;
-    for (std::size_t i = *header + 1; i < sectionEnd(*header); ++i) {
+    const std::size_t end = sectionEnd(*header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
         if (auto entry = entryOf(lines_[i].text)) {
             names.emplace_back(entry->key);
         }
@@ -185,7 +192,8 @@ std::size_t ProfileText::sectionEnd(std::size_t header) const {
 }
 
 std::optional<std::size_t> ProfileText::findKey(std::size_t header, std::string_view key) const {
-    for (std::size_t i = header + 1; i < sectionEnd(header); ++i) {
+    const std::size_t end = sectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
         if (auto entry = entryOf(lines_[i].text); entry && sameName(entry->key, key)) {
             return i;
         }

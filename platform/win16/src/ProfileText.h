@@ -29,7 +29,7 @@ public:
 private:
     struct Line {
         std::string text;
-        std::string end;  // "\r\n", "\n", or "" for a last line without one
+        std::string end;  // "\r\n", "\n", a lone "\r", or "" for a last line without one
     };
 
     std::optional<std::size_t> findSection(std::string_view section) const;

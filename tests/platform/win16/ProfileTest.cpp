@@ -56,11 +56,10 @@ protected:
 
 TEST_F(Profile16, ReadsWithoutRegardToCaseAndTheFirstMatchWins) {
     writeFile(
-        "[Time]\r\nSplashTime = 20 \r\nsplashtime=30\r\nCheckTime=\"quoted\"\r\n"
+        "[Time]\r\nSplashTime = 20 \r\nsplashtime=30\r\n"
         "Empty=\r\nNoEquals\r\n; Comment=1\r\n[time]\r\nShiftTime=7\r\n"
         "[HPGL Dir]\r\nInitial=a=b\r\n[\xC9t\xE9]\r\nk=1\r\n");
     EXPECT_EQ(get("TIME", "SPLASHTIME"), "20");
-    EXPECT_EQ(get("Time", "CheckTime"), "\"quoted\"") << "quotes are part of the value";
     EXPECT_EQ(get("Time", "Empty"), "");
     EXPECT_EQ(get("Time", "NoEquals"), "dflt");
     EXPECT_EQ(get("Time", "; Comment"), "dflt");
@@ -116,6 +115,44 @@ TEST_F(Profile16, WritesKeepOtherLinesAndTheFilesLineEnds) {
     writeFile("[a]\nk=1\n");
     ASSERT_TRUE(put("b", "k", "2"));
     EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=1\n\n[b]\nk=2\n");
+}
+
+TEST_F(Profile16, LinesEndInCrLfLfOrALoneCrAndAWriteKeepsTheFilesEnding) {
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        writeFile("[a]" + end + "k=1" + end + end + "[b]" + end + "x=2" + end);
+        EXPECT_EQ(get("a", "k"), "1");
+        EXPECT_EQ(get("b", "x"), "2");
+        EXPECT_EQ(keys("a", 100).first, std::vector<std::string>{"k"});
+        ASSERT_TRUE(put("a", "j", "3"));
+        EXPECT_EQ(testsupport::ReadFile(file),
+                  "[a]" + end + "k=1" + end + "j=3" + end + end + "[b]" + end + "x=2" + end);
+    }
+    writeFile("[a]\rk=1\n[b]\r\nx=2\r\r\ny=3");
+    EXPECT_EQ(get("a", "k"), "1");
+    EXPECT_EQ(get("b", "x"), "2");
+    EXPECT_EQ(get("b", "y"), "3");
+    ASSERT_TRUE(put("b", "x", "4"));
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\rk=1\n[b]\r\nx=4\r\r\ny=3")
+        << "each line keeps its own end";
+}
+
+TEST_F(Profile16, AValueInMatchingQuotesComesBackWithoutThem) {
+    const struct {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        {"\"30\"", "30"},       {"'30'", "30"},
+        {" \"a b\" ", "a b"},   {"\" padded \"", " padded "},
+        {"\"\"", ""},           {"\"a\"b\"", "a\"b"},
+        {"\"", "\""},           {"\"30'", "\"30'"},
+        {"'30\"", "'30\""},     {"\"30", "\"30"},
+        {"x\"30\"", "x\"30\""},
+    };
+    for (const auto& c : cases) {
+        writeFile(std::string("[Time]\r\nSplashTime=") + c.written + "\r\n");
+        EXPECT_EQ(get("Time", "SplashTime"), c.read) << c.written;
+    }
 }
 
 TEST_F(Profile16, DeletesKeysAndSections) {

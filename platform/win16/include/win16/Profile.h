@@ -1,9 +1,10 @@
 #pragma once
 
-// The private-profile functions: bracketed sections of key=value lines. Section and key names
-// are compared without regard to the case of a to z, and the first match wins. A value is the
-// text after the key's first "=", with leading and trailing blanks and tabs removed; quotes are
-// kept as they are, being part of the value.
+// The private-profile functions: bracketed sections of key=value lines, each line ended by CR
+// LF, LF or a lone CR. Section and key names are compared without regard to the case of a to
+// z, and the first match wins. A value is the text after the key's first "=", with leading
+// and trailing blanks and tabs removed, and without the quotes when it stands in a matching
+// pair of double or single quotes.
 //
 // A file name without "/" is a file in the Windows folder: $VANTREL_WINDIR, else
 // $XDG_CONFIG_HOME/vantrel, else ~/.config/vantrel, made on the first write. In "win.ini" of
