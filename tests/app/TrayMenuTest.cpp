@@ -113,6 +113,7 @@ TEST_F(TrayMenuTest, ARefusedPrinterWriteShowsTheErrorAndKeepsTheItems) {
     createMainWindow();
     {
         ASSERT_EQ(::chmod(windowsFolder().c_str(), 0555), 0);
+        ASSERT_EQ(::chmod(winIniPath().c_str(), 0444), 0);
         const testsupport::PermissionsApply permissions;
         clickTrayIcon();
     }

@@ -167,7 +167,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         std::error_code ignored;
         fs::create_directories(WindowsFolder(), ignored);
     }
-    return detail::replaceProfileFile(path, text.text()) ? TRUE : FALSE;
+    return detail::writeProfileFile(path, text.text()) ? TRUE : FALSE;
 }
 
 }  // namespace win16

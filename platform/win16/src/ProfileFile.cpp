@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
+#include <system_error>
+#include <tuple>
+
+#include "files/Replacement.h"
 
 namespace win16::detail {
 
@@ -16,37 +19,66 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The path that a write replaces: a symbolic link's final target.
-fs::path replacedPath(const std::string& path) {
+std::string writtenPath(const std::string& path) {
     std::error_code error;
     if (fs::is_symlink(fs::symlink_status(path, error))) {
         const fs::path target = fs::weakly_canonical(path, error);
         if (!error) {
-            return target;
+            return target.string();
         }
     }
-    return fs::path(path);
+    return path;
+}
+
+bool writeAllAt(int descriptor, std::string_view text) {
+    off_t offset = 0;
+    while (!text.empty()) {
+        const ssize_t written = ::pwrite(descriptor, text.data(), text.size(), offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
+    }
+    return true;
+}
+
+// Over the file's own bytes, as careful editors write a file that a new one could not stand
+// in for. A longer text takes its room first, so that a full disk or a size limit refuses it
+// before the first byte changes.
+bool rewriteInPlace(const std::string& path, const std::string& text) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool done = ::fstat(descriptor, &status) == 0;
+    const auto size = static_cast<off_t>(text.size());
+    if (done && size > status.st_size && ::posix_fallocate(descriptor, 0, size) != 0) {
+        // Whatever room was taken goes again.
+        std::ignore = ::ftruncate(descriptor, status.st_size);
+        done = false;
+    }
+    done = done && writeAllAt(descriptor, text) &&
+           (size >= status.st_size || ::ftruncate(descriptor, size) == 0) &&
+           ::fsync(descriptor) == 0;
+    done = ::close(descriptor) == 0 && done;
+    return done;
+}
+
+bool replace(const std::string& path, const std::string& text) {
+    try {
+        files::Replacement replacement(path);
+        replacement.write(text);
+        replacement.commit();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -69,29 +101,18 @@ FileText readProfileFile(const std::string& path) {
     return {FileState::Read, text.str()};
 }
 
-bool replaceProfileFile(const std::string& path, const std::string& text) {
-    const fs::path target = replacedPath(path);
+bool writeProfileFile(const std::string& path, const std::string& text) {
+    const std::string target = writtenPath(path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-        return false;
+    if (::stat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return false;
+        }
+        if (!files::RenameKeepsIdentity(target)) {
+            return rewriteInPlace(target, text);
+        }
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        return false;
-    }
-    const mode_t mode = exists ? (old.st_mode & 07777) : newFileMode();
-    bool done = writeAll(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    done = ::close(fd) == 0 && done;
-    done = done && ::rename(name.data(), target.c_str()) == 0;
-    if (!done) {
-        ::unlink(name.data());
-    }
-    return done;
+    return replace(target, text);
 }
 
 }  // namespace win16::detail

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/PermissionsApply.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 #include "win16/Profile.h"
@@ -224,12 +225,13 @@ TEST_F(Profile16, AWriteThatCannotBeMadeFailsAndLeavesTheOldFile) {
                                       (folder.path() / "dir.ini").c_str()),
               1);
 
-    if (geteuid() != 0) {
-        writeFile("[a]\nk=1\n");
-        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    writeFile("[a]\nk=1\n");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    {
+        const testsupport::PermissionsApply permissions;
         EXPECT_FALSE(put("a", "k", "2")) << "a read-only file is not replaced";
-        EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=1\n");
     }
+    EXPECT_EQ(testsupport::ReadFile(file), "[a]\nk=1\n");
 }
 
 TEST_F(Profile16, NamesWithoutAFolderLiveInTheWindowsFolderMadeOnTheFirstWrite) {

@@ -27,10 +27,11 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 // Creates the file and the section as needed and keeps every other line and the file's line
 // ends (new lines take the end of the file's first line; a new file gets CRLF). key == nullptr
-// deletes the section, value == nullptr the key. The new text is written to a new file in the same
-// folder and renamed over the old one, keeping its permissions, so a write is whole or not at all.
-// A name or value holding a line break, a section name holding
-// "]" or a key holding "=" is refused. FALSE when refused or when the file cannot be written.
+// deletes the section, value == nullptr the key. The file keeps its owner, group, mode and hard
+// links: the new text goes into a new file renamed over the old one where that keeps them all,
+// so that the file holds the old or the new text at every moment, and over the old text in
+// place where it does not. A name or value holding a line break, a section name holding "]"
+// or a key holding "=" is refused. FALSE when refused or when the file cannot be written.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file);
 
