@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <optional>
 
 #include "desktop/Desktop.h"
+#include "win16/Profile.h"
 
 namespace vcl {
 namespace {
@@ -42,8 +44,9 @@ std::size_t lastSeparator(std::string_view path) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
+    const std::optional<std::string> stored = win16::StoredCopy(path);
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(stored.value_or(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::string ExtractFileName(std::string_view path) {

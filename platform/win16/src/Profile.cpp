@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ProfileFile.h"
+#include "ProfilePlace.h"
 #include "ProfileText.h"
 #include "printing/SystemPrinters.h"
 
@@ -18,28 +19,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
-bool inWindowsFolder(const char* file) {
-    return std::strchr(file, '/') == nullptr;
-}
-
 // One folder however it is spelled: "/a/b", "/a/b/" and "/a/./b" are the same.
 bool sameFolder(const fs::path& a, const fs::path& b) {
     return (a / "").lexically_normal() == (b / "").lexically_normal();
 }
 
 // The printer configuration, when WIN.INI's printers are kept elsewhere than in its file.
-printing::SystemProfile* printerMapping(const char* file) {
-    const fs::path path(ProfilePath(file));
-    if (!detail::sameName(path.filename().string(), "win.ini") ||
-        !sameFolder(path.parent_path(), WindowsFolder())) {
+printing::SystemProfile* printerMapping(const std::string& file) {
+    const fs::path path(file);
+    if (!detail::sameName(path.filename().string(), "win.ini")) {
+        return nullptr;
+    }
+    if (file.find('/') != std::string::npos && !sameFolder(path.parent_path(), WindowsFolder())) {
         return nullptr;
     }
     return printing::systemPrinters();
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Names are taken without the blanks around them, as the file's own names are.
+std::string trimmedName(std::string_view name) {
+    while (!name.empty() && isBlank(name.front())) {
+        name.remove_prefix(1);
+    }
+    while (!name.empty() && isBlank(name.back())) {
+        name.remove_suffix(1);
+    }
+    return std::string(name);
 }
 
 int copyValue(std::string_view value, char* buffer, int size) {
@@ -72,40 +81,20 @@ bool holdsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// A name or value that would change the file's structure instead of one line's content.
-bool refused(const char* section, const char* key, const char* value) {
-    if (section == nullptr || holdsLineBreak(section) || std::strchr(section, ']') != nullptr) {
+// A name or value that would change the file's structure instead of one line's content. The
+// names come trimmed.
+bool refused(const std::string& section, const std::optional<std::string>& key, const char* value) {
+    if (holdsLineBreak(section) || section.find(']') != std::string::npos) {
         return true;
     }
-    if (key != nullptr) {
-        const std::string_view name(key);
-        const std::size_t first = name.find_first_not_of(" \t");
-        if (first == std::string_view::npos || name[first] == '[' || name[first] == ';' ||
-            holdsLineBreak(name) || name.find('=') != std::string_view::npos) {
-            return true;
-        }
+    if (key && (key->empty() || key->front() == '[' || key->front() == ';' ||
+                holdsLineBreak(*key) || key->find('=') != std::string::npos)) {
+        return true;
     }
     return value != nullptr && holdsLineBreak(value);
 }
 
 }  // namespace
-
-std::string WindowsFolder() {
-    if (std::string folder = environment("VANTREL_WINDIR"); !folder.empty()) {
-        return folder;
-    }
-    if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty()) {
-        return (fs::path(config) / "vantrel").string();
-    }
-    return (fs::path(environment("HOME")) / ".config" / "vantrel").string();
-}
-
-std::string ProfilePath(const char* file) {
-    if (inWindowsFolder(file)) {
-        return (fs::path(WindowsFolder()) / file).string();
-    }
-    return file;
-}
 
 int GetPrivateProfileString(const char* section, const char* key, const char* def, char* buffer,
                             int size, const char* file) {
@@ -116,58 +105,69 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     if (section == nullptr || file == nullptr) {
         return copyValue(fallback, buffer, size);
     }
+    const std::string sectionName = trimmedName(section);
+    const std::optional<std::string> keyName =
+        key == nullptr ? std::nullopt : std::optional(trimmedName(key));
     if (printing::SystemProfile* printers = printerMapping(file)) {
-        if (key == nullptr && printers->ownsSection(section)) {
-            return copyNames(printers->keyNames(section), buffer, size);
+        if (!keyName && printers->ownsSection(sectionName)) {
+            return copyNames(printers->keyNames(sectionName), buffer, size);
         }
-        if (key != nullptr && printers->owns(section, key)) {
-            return copyValue(printers->read(section, key).value_or(std::string(fallback)), buffer,
-                             size);
+        if (keyName && printers->owns(sectionName, *keyName)) {
+            return copyValue(printers->read(sectionName, *keyName).value_or(std::string(fallback)),
+                             buffer, size);
         }
     }
-    const detail::FileText file16 = detail::readProfileFile(ProfilePath(file));
-    const detail::ProfileText text(file16.text);
-    if (key == nullptr) {
-        return copyNames(text.keyNames(section).value_or(std::vector<std::string>{}), buffer, size);
+    const detail::FileText read = detail::readProfileFile(detail::placeOf(file).read);
+    const detail::ProfileText text(read.text);
+    if (!keyName) {
+        return copyNames(text.keyNames(sectionName).value_or(std::vector<std::string>{}), buffer,
+                         size);
     }
-    return copyValue(text.value(section, key).value_or(std::string(fallback)), buffer, size);
+    return copyValue(text.value(sectionName, *keyName).value_or(std::string(fallback)), buffer,
+                     size);
 }
 
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file) {
-    if (file == nullptr || refused(section, key, value)) {
+    if (file == nullptr || section == nullptr) {
+        return FALSE;
+    }
+    const std::string sectionName = trimmedName(section);
+    const std::optional<std::string> keyName =
+        key == nullptr ? std::nullopt : std::optional(trimmedName(key));
+    if (refused(sectionName, keyName, value)) {
         return FALSE;
     }
     if (printing::SystemProfile* printers = printerMapping(file)) {
         const bool owned =
-            key == nullptr ? printers->ownsSection(section) : printers->owns(section, key);
+            keyName ? printers->owns(sectionName, *keyName) : printers->ownsSection(sectionName);
         if (owned) {
             // The printer configuration takes values; it has nothing to delete.
-            return key != nullptr && value != nullptr && printers->write(section, key, value)
+            return keyName && value != nullptr && printers->write(sectionName, *keyName, value)
                        ? TRUE
                        : FALSE;
         }
     }
-    const std::string path = ProfilePath(file);
-    const detail::FileText old = detail::readProfileFile(path);
+    const detail::ProfilePlace place = detail::placeOf(file);
+    const detail::FileText old = detail::readProfileFile(place.read);
     if (old.state == detail::FileState::Unreadable) {
         return FALSE;
     }
     detail::ProfileText text(old.text);
-    if (key == nullptr || value == nullptr) {
+    if (!keyName || value == nullptr) {
         const bool deleted =
-            key == nullptr ? text.deleteSection(section) : text.deleteKey(section, key);
+            keyName ? text.deleteKey(sectionName, *keyName) : text.deleteSection(sectionName);
         if (!deleted) {
             return TRUE;
         }
     } else {
-        text.setValue(section, key, value);
+        text.setValue(sectionName, *keyName, value);
     }
-    if (inWindowsFolder(file)) {
+    if (!place.folderToMake.empty()) {
         std::error_code ignored;
-        fs::create_directories(WindowsFolder(), ignored);
+        fs::create_directories(place.folderToMake, ignored);
     }
-    return detail::writeProfileFile(path, text.text()) ? TRUE : FALSE;
+    return detail::writeProfileFile(place.written, text.text()) ? TRUE : FALSE;
 }
 
 }  // namespace win16

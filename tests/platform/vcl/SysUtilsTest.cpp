@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "testsupport/PermissionsApply.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/VclTest.h"
 
 namespace vcl::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct PathCase {
     const char* path;
@@ -43,6 +49,25 @@ TEST(Paths, FileExistsOnlyForRegularFiles) {
     EXPECT_FALSE(FileExists(folder.file("sub")));
     EXPECT_FALSE(FileExists(folder.file("missing")));
     EXPECT_FALSE(FileExists("/dev/null"));
+}
+
+// The test before the settings file's first write asks about the file that the profile
+// functions write, also when they keep it in the per-user store.
+TEST(Paths, FileExistsSeesTheStoresCopyOfAFileInAProtectedFolder) {
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", folder.file("config"));
+    const std::string settings = folder.file("opt/vantrel.INI");
+    const std::string unprotected = folder.file("home/vantrel.INI");
+    fs::create_directories(folder.file("home"));
+    fs::create_directories(folder.file("opt"));
+    ASSERT_EQ(::chmod(folder.file("opt").c_str(), 0555), 0);
+    const testsupport::PermissionsApply permissions;
+    EXPECT_FALSE(FileExists(settings));
+    folder.write("config/vantrel/VirtualStore" + settings, "");
+    folder.write("config/vantrel/VirtualStore" + unprotected, "");
+    EXPECT_TRUE(FileExists(settings));
+    EXPECT_FALSE(FileExists(unprotected)) << "where a file can be written, the store has no say";
 }
 
 TEST(Dates, EncodeAndDecodeRoundTrip) {

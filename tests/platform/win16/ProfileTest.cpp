@@ -156,6 +156,19 @@ TEST_F(Profile16, AValueInMatchingQuotesComesBackWithoutThem) {
     }
 }
 
+TEST_F(Profile16, NamesPassedWithBlanksAroundThemAreTrimmedAsTheFilesNamesAre) {
+    writeFile("[ b ]\r\n k = 1 \r\n");
+    EXPECT_EQ(get(" b ", "\tk "), "1");
+    EXPECT_EQ(keys(" b\t", 100).first, std::vector<std::string>{"k"});
+    ASSERT_TRUE(put(" b ", " k ", "2"));
+    ASSERT_TRUE(put("\tb", " j", "3"));
+    ASSERT_TRUE(put(" c ", " n ", "4"));
+    EXPECT_EQ(testsupport::ReadFile(file), "[ b ]\r\nk=2\r\nj=3\r\n\r\n[c]\r\nn=4\r\n");
+    ASSERT_TRUE(put(" c ", " n ", nullptr));
+    ASSERT_TRUE(put(" b ", nullptr, nullptr));
+    EXPECT_EQ(testsupport::ReadFile(file), "[c]\r\n");
+}
+
 TEST_F(Profile16, DeletesKeysAndSections) {
     writeFile("[a]\nk=1\nK=2\nj=3\n[b]\nx=1\n[A]\nk=4\n");
     ASSERT_TRUE(put("a", "k", nullptr));
@@ -242,8 +255,6 @@ TEST_F(Profile16, NamesWithoutAFolderLiveInTheWindowsFolderMadeOnTheFirstWrite) 
     EXPECT_EQ(testsupport::ReadFile(folder.file("windows/win.ini")),
               "[windows]\r\ndevice=P,drv,port\r\n");
     char buffer[64];
-    EXPECT_EQ(GetPrivateProfileString("Windows", "Device", "", buffer, sizeof buffer, "WIN.INI"), 0)
-        << "file names are Linux names";
     EXPECT_EQ(GetPrivateProfileString("Windows", "Device", "", buffer, sizeof buffer, "win.ini"),
               10);
 }

@@ -9,7 +9,8 @@
 namespace vcl {
 
 // Whether an ordinary (regular) file exists under the path; folders, devices, sockets and
-// FIFOs are not files.
+// FIFOs are not files. Where the profile functions keep the file in the per-user store, the
+// store's copy is what is asked about while there is one.
 bool FileExists(const std::string& path);
 
 // The text after the last "/" (the whole path when it has none).

@@ -2,15 +2,23 @@
 
 // The private-profile functions: bracketed sections of key=value lines, each line ended by CR
 // LF, LF or a lone CR. Section and key names are compared without regard to the case of a to
-// z, and the first match wins. A value is the text after the key's first "=", with leading
+// z, and the first match wins; the names passed in lose their leading and trailing blanks and
+// tabs, as the file's names do. A value is the text after the key's first "=", with leading
 // and trailing blanks and tabs removed, and without the quotes when it stands in a matching
 // pair of double or single quotes.
 //
 // A file name without "/" is a file in the Windows folder: $VANTREL_WINDIR, else
-// $XDG_CONFIG_HOME/vantrel, else ~/.config/vantrel, made on the first write. In "win.ini" of
+// $XDG_CONFIG_HOME/vantrel, else ~/.config/vantrel, made on the first write. The file there
+// is found whatever the case of its name, and written back under that name. In "win.ini" of
 // the Windows folder the printer configuration's section and key, when one is installed, are
 // read, listed and written through it instead of the file.
+//
+// A file named with a folder that the user may not write, and that is missing or read-only
+// itself, lives in the per-user store $XDG_CONFIG_HOME/vantrel/VirtualStore (else
+// ~/.config/vantrel/VirtualStore) under the folder's absolute path: writes go there, and reads
+// take the store's copy while there is one, else the file itself.
 
+#include <optional>
 #include <string>
 
 #include "win16/Types.h"
@@ -37,7 +45,10 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 
 // The folder of profile names without "/", as it is now (not created).
 std::string WindowsFolder();
-// Where a profile of that name lives.
+// The file that a write to the profile of that name goes to.
 std::string ProfilePath(const char* file);
+// The per-user store's copy of the file at `path`, when writes to that file go to the store
+// and the copy is there.
+std::optional<std::string> StoredCopy(const std::string& path);
 
 }  // namespace win16
