@@ -89,11 +89,14 @@ TEST(SettingsFile, IsTheExecutablesPathWithItsExtensionReplaced) {
                        {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel.INI"},
                        {"/opt/v.1/vantrel", "/opt/v.1/vantrel.INI"},
                        {"/opt/v/vantrel.tar.gz", "/opt/v/vantrel.tar.INI"},
-                       {"vantrel", "vantrel.INI"}};
+                       {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel.INI"}};
     for (const auto& c : cases) {
         vcl::Application.SetExeName(c.exe);
         EXPECT_EQ(hpgl::SettingsFilePath(), c.settings);
     }
+    vcl::Application.SetExeName("vantrel");
+    EXPECT_EQ(hpgl::SettingsFilePath(), (std::filesystem::current_path() / "vantrel.INI").string())
+        << "a name without a folder is the working folder's, never the Windows folder's";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "vcl/Application.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Dispatch.h"
 #include "desktop/Desktop.h"
 #include "vcl/Graphics.h"
@@ -45,6 +48,15 @@ std::string TApplication::Title() const {
     }
     const std::string name = ExtractFileName(exeName_);
     return name.substr(0, name.rfind('.'));
+}
+
+// The settings file beside the executable and the file-exists test must name one file
+// whichever folder is current later, and a name without a folder would be a Windows-folder
+// profile.
+void TApplication::SetExeName(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    exeName_ = path.empty() || error ? path : full.string();
 }
 
 void TApplication::SetTitle(std::string title) {

@@ -36,8 +36,9 @@ public:
     std::string Title() const;
     void SetTitle(std::string title);
 
+    // The executable's full path: a relative one is taken from the working folder when set.
     const std::string& ExeName() const { return exeName_; }
-    void SetExeName(std::string path) { exeName_ = std::move(path); }
+    void SetExeName(const std::string& path);
 
     // Made when first asked for.
     win16::HWND Handle();
