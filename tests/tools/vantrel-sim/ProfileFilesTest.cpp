@@ -150,6 +150,32 @@ TEST_F(ProfileFilesOfTheProgram, AnInstalledProgramKeepsItsSettingsInThePerUserS
               "[Time]\r\nSplashTime=20\r\nCheckTime=100\r\nShiftTime=600\r\n");
 }
 
+// A plot file in a folder that the user may not write is rewritten where it lies or not at
+// all; the store holds the settings alone.
+TEST_F(ProfileFilesOfTheProgram, PlotFilesAreNeverMovedToTheStore) {
+    const std::string exe = folder_.file("opt/vantrel/VANTREL");
+    const std::string plot = folder_.write("opt/plots/board.hgl", "IN;PD1,2,3;\n");
+    fs::create_directories(folder_.file("opt/vantrel"));
+    ASSERT_EQ(::chmod(folder_.file("opt/vantrel").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(folder_.file("opt/plots").c_str(), 0555), 0);
+    const Outcome outcome =
+        run("tray click left\nmenu \"Fix HPGL\"\nclick Form2.SelectBtn\nfiles \"" + plot +
+                "\"\nclick Form2.ProcessBtn\nanswer ok\nclose Form2\n" + std::string(kClose),
+            AsAnOrdinaryUser(), exe);
+    EXPECT_EQ(outcome.status, 0) << errors();
+    EXPECT_NE(outcome.transcript.find("messagebox stop ok"), std::string::npos)
+        << outcome.transcript;
+    EXPECT_EQ(ReadFile(plot), "IN;PD1,2,3;\n");
+    std::vector<std::string> stored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.file("config"))) {
+        if (!entry.is_directory()) {
+            stored.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(stored,
+              std::vector<std::string>{this->stored(folder_.file("opt/vantrel/VANTREL.INI"))});
+}
+
 TEST_F(ProfileFilesOfTheProgram, WinIniIsFoundInAnyCaseAndWrittenBackWithItsOwnLineEnds) {
     const struct {
         const char* name;
