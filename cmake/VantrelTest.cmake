@@ -1,8 +1,16 @@
-# vantrel_add_test(NAME SOURCES file... LIBS lib...)
-# One GoogleTest executable; every TEST in it becomes a ctest case.
+# vantrel_add_test(NAME SOURCES file... LIBS lib... [PREFIX text] [FILTER pattern])
+# One GoogleTest executable; every TEST in it becomes a ctest case, named PREFIX followed by
+# the test's name. FILTER (a --gtest_filter pattern) keeps only the tests that match it.
 function(vantrel_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    set(discovery DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    if(ARG_PREFIX)
+        list(APPEND discovery TEST_PREFIX ${ARG_PREFIX})
+    endif()
+    if(ARG_FILTER)
+        list(APPEND discovery TEST_FILTER ${ARG_FILTER})
+    endif()
+    gtest_discover_tests(${name} ${discovery})
 endfunction()

@@ -12,7 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+// HPGL_NARROW_VECTORS_ONLY leaves the 32-byte path out of the build, so that a build of the
+// tests covers the 16-byte path on any processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(HPGL_NARROW_VECTORS_ONLY)
 #include <immintrin.h>
 #define HPGL_WIDE_VECTORS
 #endif

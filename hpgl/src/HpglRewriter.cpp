@@ -5,7 +5,6 @@
 
 #include "BlockScan.h"
 #include "Transitions.h"
-#include "WideVectors.h"
 
 namespace hpgl {
 namespace {
@@ -71,18 +70,12 @@ private:
     char* out_;
 };
 
-bool wideVectorsAllowed = true;
-
-bool UseWideVectors() {
 #if defined(HPGL_WIDE_VECTORS)
+bool UseWideVectors() {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available && wideVectorsAllowed;
-#else
-    return false;
-#endif
+    return available;
 }
 
-#if defined(HPGL_WIDE_VECTORS)
 // The whole scan is built for processors with AVX2, so that the 16-byte parts of it gain
 // the three-operand instruction forms and the population count too.
 template <class Sink>
@@ -113,10 +106,6 @@ struct Recorder {
 };
 
 }  // namespace
-
-void wide_vectors::Allow(bool allowed) {
-    wideVectorsAllowed = allowed;
-}
 
 void HpglRewriter::Start() {
     state_ = State::Idle;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ReferenceRewrite.h"
-#include "WideVectors.h"
 #include "hpgl/HpglRewriter.h"
 
 namespace hpgl {
@@ -86,22 +85,9 @@ void ExpectBatchMatchesSteps(const std::string& input, std::mt19937& random) {
     }
 }
 
-enum class Lanes { Wide, Narrow };
-
-// Every batch test runs on both vector widths; "Wide" is the narrow path as well where the
-// processor has no AVX2.
-class HpglRewriterBatch : public testing::TestWithParam<Lanes> {
-protected:
-    void SetUp() override { wide_vectors::Allow(GetParam() == Lanes::Wide); }
-    void TearDown() override { wide_vectors::Allow(true); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Lanes, HpglRewriterBatch, testing::Values(Lanes::Wide, Lanes::Narrow),
-                         [](const testing::TestParamInfo<Lanes>& lanes) {
-                             return lanes.param == Lanes::Wide ? "Wide" : "Narrow";
-                         });
-
-TEST_P(HpglRewriterBatch, MatchesStepOnRandomInputsAndSplits) {
+// The batch tests run twice: on the rewriter as shipped, which takes 32-byte vectors where the
+// processor has AVX2, and on its build without them, which takes the 16-byte path.
+TEST(HpglRewriterBatch, MatchesStepOnRandomInputsAndSplits) {
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -120,7 +106,7 @@ TEST(HpglRewriter, RandomOutputRewritesToItself) {
     }
 }
 
-TEST_P(HpglRewriterBatch, MatchesStepWhenSplitAroundTheThousandthComma) {
+TEST(HpglRewriterBatch, MatchesStepWhenSplitAroundTheThousandthComma) {
     const std::string input = "PD" + std::string(2100, ',') + "5;pD" + Numbers(1, 1500);
     const std::string expected = RewriteByStep(input);
     for (std::size_t split = 900; split <= 2200; ++split) {
@@ -135,7 +121,7 @@ TEST_P(HpglRewriterBatch, MatchesStepWhenSplitAroundTheThousandthComma) {
 }
 
 // The densest case: a list one comma short of a replacement, followed by nothing but commas.
-TEST_P(HpglRewriterBatch, ReplacementsStayWithinTheirBound) {
+TEST(HpglRewriterBatch, ReplacementsStayWithinTheirBound) {
     const std::string commas(3001, ',');
     for (std::size_t size = 1; size <= commas.size(); ++size) {
         HpglRewriter rewriter;
@@ -150,7 +136,7 @@ TEST_P(HpglRewriterBatch, ReplacementsStayWithinTheirBound) {
     }
 }
 
-TEST_P(HpglRewriterBatch, OnlyReplacementsGrowTheOutput) {
+TEST(HpglRewriterBatch, OnlyReplacementsGrowTheOutput) {
     std::string input = "PD" + std::string(4000, ',');
     HpglRewriter rewriter;
     rewriter.Start();
