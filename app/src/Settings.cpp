@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/ProgramState.h"
-#include "hpgl/SettingsFile.h"
+#include "settingsfile/SettingsFile.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 
@@ -21,7 +21,7 @@ std::int16_t ReadTiming(const vcl::TIniFile& settings, std::string_view key,
 }  // namespace
 
 void ReadTimings() {
-    const vcl::TIniFile settings(hpgl::SettingsFilePath());
+    const vcl::TIniFile settings(settingsfile::Path());
     SplashTime = ReadTiming(settings, "SplashTime", 50);
     CheckTime = ReadTiming(settings, "CheckTime", 100);
     ShiftTime = ReadTiming(settings, "ShiftTime", 600);
@@ -29,7 +29,7 @@ void ReadTimings() {
 }
 
 void WriteTimingsWhenNoSettingsFile() {
-    const std::string path = hpgl::SettingsFilePath();
+    const std::string path = settingsfile::Path();
     if (vcl::FileExists(path)) {
         return;
     }

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "HpglFilesFormDesign.h"
 #include "hpgl/HpglRewriter.h"
-#include "hpgl/SettingsFile.h"
+#include "resources/Resources.h"
+#include "settingsfile/SettingsFile.h"
 #include "vcl/Application.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
@@ -114,7 +114,7 @@ TForm2::TForm2(vcl::TComponent* owner) : vcl::TForm(owner) {
     PublishMethod("FormClose", &TForm2::FormClose);
     PublishMethod("FormCreate", &TForm2::FormCreate);
 
-    SetDesign(std::string(kHpglFilesFormDesign));
+    SetDesign(std::string(resources::hpglFilesFormDesign()));
 }
 
 void TForm2::SelectBtnClick(vcl::TObject*) {
@@ -143,7 +143,7 @@ void TForm2::ProcessBtnClick(vcl::TObject*) {
 }
 
 void TForm2::FormClose(vcl::TObject*, vcl::TCloseAction&) {
-    vcl::TIniFile settings(SettingsFilePath());
+    vcl::TIniFile settings(settingsfile::Path());
     settings.WriteString(kDirSection, "Initial", vcl::ExtractFilePath(SelectDialog->FileName()));
     settings.WriteInteger(kPosSection, "Top", static_cast<std::int16_t>(Top()));
     settings.WriteInteger(kPosSection, "Left", static_cast<std::int16_t>(Left()));
@@ -152,7 +152,7 @@ void TForm2::FormClose(vcl::TObject*, vcl::TCloseAction&) {
 }
 
 void TForm2::FormCreate(vcl::TObject*) {
-    const vcl::TIniFile settings(SettingsFilePath());
+    const vcl::TIniFile settings(settingsfile::Path());
     SelectDialog->SetInitialDir(settings.ReadString(kDirSection, "Initial", ""));
     SetTop(ReadPosition(settings, "Top"));
     SetLeft(ReadPosition(settings, "Left"));

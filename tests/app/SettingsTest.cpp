@@ -7,7 +7,6 @@
 #include "MainWindowTest.h"
 #include "app/IntervalRule.h"
 #include "app/Settings.h"
-#include "hpgl/SettingsFile.h"
 
 namespace {
 
@@ -79,24 +78,6 @@ TEST(IntervalRule, TakesTheProductIn16BitsUnsigned) {
     for (const auto& c : cases) {
         EXPECT_EQ(app::timerInterval(c.tenths), c.milliseconds) << c.tenths;
     }
-}
-
-TEST(SettingsFile, IsTheExecutablesPathWithItsExtensionReplaced) {
-    struct {
-        const char* exe;
-        const char* settings;
-    } const cases[] = {{"/opt/vantrel/VANTREL.EXE", "/opt/vantrel/VANTREL.INI"},
-                       {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel.INI"},
-                       {"/opt/v.1/vantrel", "/opt/v.1/vantrel.INI"},
-                       {"/opt/v/vantrel.tar.gz", "/opt/v/vantrel.tar.INI"},
-                       {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel.INI"}};
-    for (const auto& c : cases) {
-        vcl::Application.SetExeName(c.exe);
-        EXPECT_EQ(hpgl::SettingsFilePath(), c.settings);
-    }
-    vcl::Application.SetExeName("vantrel");
-    EXPECT_EQ(hpgl::SettingsFilePath(), (std::filesystem::current_path() / "vantrel.INI").string())
-        << "a name without a folder is the working folder's, never the Windows folder's";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window's keys in the settings file beside the executable (hpgl::SettingsFilePath,
+// The main window's keys in the settings file beside the executable (settingsfile::Path,
 // which the HPGL files window shares). A profile object is made for each use and dropped
 // after it; nothing is cached.
 

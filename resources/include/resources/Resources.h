@@ -1,6 +1,6 @@
 #pragma once
 
-// The pictures and the window design that the executable carries.
+// The pictures and the window designs that the executable carries.
 
 #include <string_view>
 
@@ -23,8 +23,10 @@ desktop::Image logo();
 // anything else throws std::out_of_range.
 desktop::Image dayIcon(int day);
 
-// The stored design of the main window TForm1, for vcl's design reader.
+// The stored designs of the main window TForm1 and of the HPGL files window TForm2, for
+// vcl's design reader.
 std::string_view mainFormDesign();
+std::string_view hpglFilesFormDesign();
 
 // Puts "MAINICON" (its 2-colour image first), "DAY1" to "DAY31" and the logo "LOGO" into the
 // executable's resource table, where LoadIcon finds the icons and the designs their pictures.

@@ -1,12 +1,12 @@
-#include "hpgl/SettingsFile.h"
+#include "settingsfile/SettingsFile.h"
 
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 
-namespace hpgl {
+namespace settingsfile {
 
-std::string SettingsFilePath() {
+std::string Path() {
     return vcl::ChangeFileExt(vcl::Application.ExeName(), ".INI");
 }
 
-}  // namespace hpgl
+}  // namespace settingsfile

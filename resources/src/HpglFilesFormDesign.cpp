@@ -1,12 +1,11 @@
-#pragma once
+#include "resources/Resources.h"
 
-#include <string_view>
+namespace resources {
 
-namespace hpgl {
-
-// The stored design of TForm2. The window's place on the screen comes from the settings
-// file, so the design holds none.
-inline constexpr std::string_view kHpglFilesFormDesign = R"dfm(object Form2: TForm2
+// The HPGL files window. Its place on the screen comes from the settings file, so the design
+// holds none.
+std::string_view hpglFilesFormDesign() {
+    return R"dfm(object Form2: TForm2
   Caption = 'Fix HPGL files'
   Width = 400
   Height = 180
@@ -60,5 +59,6 @@ inline constexpr std::string_view kHpglFilesFormDesign = R"dfm(object Form2: TFo
   end
 end
 )dfm";
+}
 
-}  // namespace hpgl
+}  // namespace resources
