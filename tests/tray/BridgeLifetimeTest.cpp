@@ -30,7 +30,7 @@ protected:
 
     // The releases that followed the first `from`.
     static std::vector<std::string> ReleasesSince(std::size_t from) {
-        const std::vector<std::string>& all = win32::testing::Releases();
+        const std::vector<std::string>& all = win16::testing::Releases();
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
 };
@@ -55,7 +55,7 @@ TEST_P(BridgeExitTest, ReleasesTheEntriesFromTheLastToTheFirstAndFreesTheTable) 
     for (std::size_t i = 0; i < c.declared.size(); ++i) {
         ASSERT_EQ(Bind32("Record", c.declared[i].c_str(), "i"), static_cast<std::int32_t>(i));
     }
-    const std::size_t releasesBefore = win32::testing::Releases().size();
+    const std::size_t releasesBefore = win16::testing::Releases().size();
     const int freesBefore = Thunks(Thunk::FreeLibrary32W);
     const int otherThunksBefore = Thunks(Thunk::CallProc32W) + Thunks(Thunk::LoadLibraryEx32W) +
                                   Thunks(Thunk::GetProcAddress32W);
@@ -95,7 +95,7 @@ TEST_F(BridgeLifetimeTest, TheCaptureRoutineHoldsNoLoadForTheExitRoutineToReleas
     ASSERT_EQ(binding, 0);
     Invoke32(DWORD{window}, binding);
     ASSERT_EQ(win32::testing::RecordedCalls().back().args.at(0), win32::Handle32Of(window));
-    const std::size_t releasesBefore = win32::testing::Releases().size();
+    const std::size_t releasesBefore = win16::testing::Releases().size();
 
     vcl::RunExitChain();
     EXPECT_EQ(ReleasesSince(releasesBefore), std::vector<std::string>{kTestLibrary});

@@ -116,7 +116,7 @@ TEST_F(Invoke32Test, GivesTheCaptureBackAndLooksTheCaptureRoutineUpOnce) {
     EXPECT_EQ(win32::testing::RecordedCalls()[1].args[0], win32::Handle32Of(window));
     EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 3) << "kernel32, the test library, user32";
     EXPECT_EQ(win32::testing::LoadCount("user32"), 0) << "released right after the look-up";
-    EXPECT_EQ(win32::testing::Releases(), (std::vector<std::string>{"kernel32", "user32"}));
+    EXPECT_EQ(win16::testing::Releases(), (std::vector<std::string>{"kernel32", "user32"}));
 }
 
 struct UnsafeCall {

@@ -1,4 +1,4 @@
-#include "State.h"
+#include "Connection.h"
 #include "win16/Resources.h"
 #include "win16/Windows.h"
 #include "win32/SixteenBitSide.h"

@@ -1,38 +1,24 @@
 #include "win16/GlobalMemory.h"
 
-#include <map>
-
+#include "FallibleCalls.h"
+#include "GlobalBlocks.h"
 #include "Segments.h"
-#include "State.h"
-#include "win16/Testing.h"
 
 namespace win16 {
 
+namespace detail {
+
+GlobalBlocks& globalBlocks() {
+    static GlobalBlocks blocks;
+    return blocks;
+}
+
+}  // namespace detail
+
 namespace {
 
-struct Block {
-    WORD selector = 0;
-    bool moveable = false;
-    int locks = 0;
-};
-
-struct GlobalState {
-    std::map<HGLOBAL, Block> blocks;
-    bool failAlloc = false;
-    bool failReAlloc = false;
-    bool failLock = false;
-};
-
-GlobalState& state() {
-    static GlobalState global;
-    return global;
-}
-
-bool takeFailure(bool& flag) {
-    const bool fail = flag;
-    flag = false;
-    return fail;
-}
+using detail::Block;
+using detail::globalBlocks;
 
 // As on the original platform, a movable block's handle is its selector less one.
 HGLOBAL handleOf(WORD selector, bool moveable) {
@@ -40,8 +26,8 @@ HGLOBAL handleOf(WORD selector, bool moveable) {
 }
 
 Block* find(HGLOBAL handle) {
-    auto found = state().blocks.find(handle);
-    return found == state().blocks.end() ? nullptr : &found->second;
+    auto found = globalBlocks().find(handle);
+    return found == globalBlocks().end() ? nullptr : &found->second;
 }
 
 bool validSize(DWORD bytes) {
@@ -51,7 +37,19 @@ bool validSize(DWORD bytes) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
-    if (takeFailure(state().failAlloc) || !validSize(bytes)) {
+    return detail::fallibleCalls().globalAlloc(flags, bytes);
+}
+
+FarPtr GlobalLock(HGLOBAL handle) {
+    return detail::fallibleCalls().globalLock(handle);
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL handle, DWORD bytes, UINT flags) {
+    return detail::fallibleCalls().globalReAlloc(handle, bytes, flags);
+}
+
+HGLOBAL detail::systemGlobalAlloc(UINT flags, DWORD bytes) {
+    if (!validSize(bytes)) {
         return 0;
     }
     detail::Segment segment;
@@ -60,13 +58,13 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     const WORD selector = detail::allocateSegment(std::move(segment));
     const bool moveable = (flags & GMEM_MOVEABLE) != 0;
     const HGLOBAL handle = handleOf(selector, moveable);
-    state().blocks[handle] = Block{selector, moveable, 0};
+    globalBlocks()[handle] = Block{selector, moveable, 0};
     return handle;
 }
 
-FarPtr GlobalLock(HGLOBAL handle) {
+FarPtr detail::systemGlobalLock(HGLOBAL handle) {
     Block* block = find(handle);
-    if (block == nullptr || takeFailure(state().failLock)) {
+    if (block == nullptr) {
         return 0;
     }
     if (block->moveable) {
@@ -86,9 +84,9 @@ BOOL GlobalUnlock(HGLOBAL handle) {
     return block->locks > 0 ? TRUE : FALSE;
 }
 
-HGLOBAL GlobalReAlloc(HGLOBAL handle, DWORD bytes, UINT flags) {
+HGLOBAL detail::systemGlobalReAlloc(HGLOBAL handle, DWORD bytes, UINT flags) {
     Block* block = find(handle);
-    if (block == nullptr || takeFailure(state().failReAlloc)) {
+    if (block == nullptr) {
         return 0;
     }
     if (flags & GMEM_MODIFY) {
@@ -109,7 +107,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
         return handle;
     }
     detail::freeSegment(block->selector);
-    state().blocks.erase(handle);
+    globalBlocks().erase(handle);
     return 0;
 }
 
@@ -117,30 +115,5 @@ DWORD GlobalSize(HGLOBAL handle) {
     Block* block = find(handle);
     return block == nullptr ? 0 : detail::segmentOf(block->selector)->size;
 }
-
-namespace detail {
-
-void resetGlobalBlocks() {
-    state() = GlobalState{};
-}
-
-}  // namespace detail
-
-namespace testing {
-
-void FailNextGlobalAlloc() {
-    state().failAlloc = true;
-}
-void FailNextGlobalReAlloc() {
-    state().failReAlloc = true;
-}
-void FailNextGlobalLock() {
-    state().failLock = true;
-}
-int GlobalBlockCount() {
-    return static_cast<int>(state().blocks.size());
-}
-
-}  // namespace testing
 
 }  // namespace win16

@@ -2,36 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "Connection.h"
 #include "Modules16.h"
-#include "State.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
-#include "win16/Testing.h"
 #include "win32/Libraries.h"
 
 namespace win16 {
 
 namespace {
 
-using testing::Thunk;
+enum class Thunk { CallProc32W, LoadLibraryEx32W, GetProcAddress32W, FreeLibrary32W };
 
-constexpr std::size_t ThunkCount = 4;
 constexpr DWORD MaxCallProcArguments = 32;
-
-struct KernelState {
-    bool thunksAvailable = true;
-    std::array<int, ThunkCount> calls{};
-    std::array<FARPROC, ThunkCount> addresses{};
-};
-
-KernelState& state() {
-    static KernelState kernel;
-    return kernel;
-}
-
-void count(Thunk thunk) {
-    ++state().calls[static_cast<std::size_t>(thunk)];
-}
 
 void expectArguments(std::span<const DWORD> args, std::size_t expected, const char* thunk) {
     if (args.size() != expected) {
@@ -41,27 +24,23 @@ void expectArguments(std::span<const DWORD> args, std::size_t expected, const ch
 }
 
 DWORD loadLibraryEx32W(std::span<const DWORD> args) {
-    count(Thunk::LoadLibraryEx32W);
     expectArguments(args, 3, "LoadLibraryEx32W");
     detail::connectWin32();
     return win32::LoadLibrary32(ReadFarString(args[0]));
 }
 
 DWORD getProcAddress32W(std::span<const DWORD> args) {
-    count(Thunk::GetProcAddress32W);
     expectArguments(args, 2, "GetProcAddress32W");
     return win32::GetProcAddress32(args[0], ReadFarString(args[1]));
 }
 
 DWORD freeLibrary32W(std::span<const DWORD> args) {
-    count(Thunk::FreeLibrary32W);
     expectArguments(args, 1, "FreeLibrary32W");
     return win32::FreeLibrary32(args[0]) ? 1 : 0;
 }
 
 // (a1, ..., aN, routine, mask, N): bit 0 of the mask stands for aN.
 DWORD callProc32W(std::span<const DWORD> args) {
-    count(Thunk::CallProc32W);
     if (args.size() < 3) {
         throw Error("CallProc32W takes at least 3 arguments");
     }
@@ -84,7 +63,7 @@ DWORD callProc32W(std::span<const DWORD> args) {
 }
 
 FARPROC addressOf(Thunk thunk, DWORD (*routine)(std::span<const DWORD>)) {
-    FARPROC& address = state().addresses[static_cast<std::size_t>(thunk)];
+    FARPROC& address = detail::kernelThunkState().addresses[static_cast<std::size_t>(thunk)];
     if (address == 0) {
         address = MakeProcInstance(routine);
     }
@@ -95,8 +74,13 @@ FARPROC addressOf(Thunk thunk, DWORD (*routine)(std::span<const DWORD>)) {
 
 namespace detail {
 
+KernelThunkState& kernelThunkState() {
+    static KernelThunkState thunks;
+    return thunks;
+}
+
 std::vector<std::pair<std::string, FARPROC>> kernelExports() {
-    if (!state().thunksAvailable) {
+    if (!kernelThunkState().available) {
         return {};
     }
     return {
@@ -107,22 +91,10 @@ std::vector<std::pair<std::string, FARPROC>> kernelExports() {
     };
 }
 
-void resetKernel() {
-    state() = KernelState{};
-}
-
 }  // namespace detail
 
 void SetKernelThunks(KernelThunks thunks) {
-    state().thunksAvailable = thunks == KernelThunks::Present;
+    detail::kernelThunkState().available = thunks == KernelThunks::Present;
 }
-
-namespace testing {
-
-int ThunkCalls(Thunk thunk) {
-    return state().calls[static_cast<std::size_t>(thunk)];
-}
-
-}  // namespace testing
 
 }  // namespace win16

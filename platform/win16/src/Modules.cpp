@@ -1,17 +1,15 @@
 #include "win16/Modules.h"
 
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CaseFolding.h"
+#include "FallibleCalls.h"
 #include "Modules16.h"
 #include "Segments.h"
-#include "State.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
-#include "win16/Testing.h"
 
 namespace win16 {
 
@@ -21,25 +19,33 @@ constexpr HINSTANCE FirstModule = 0x0100;
 constexpr HINSTANCE ModuleStride = 8;
 constexpr WORD RoutineStride = 4;
 
-struct Module {
-    std::string name;                                      // folded, without extension
-    std::vector<std::pair<std::string, FARPROC>> exports;  // folded names
-    int loads = 0;
-};
+using detail::Module;
+using detail::moduleState;
 
-struct ModuleState {
-    // 0 is the program, 1 KERNEL; the tests' modules follow.
-    std::vector<Module> modules;
-    std::map<FARPROC, FarRoutine> routines;
-    WORD codeSelector = 0;
-    DWORD nextOffset = 0;
-    HINSTANCE failNextLoad = 0;
-};
+HINSTANCE handleOf(std::size_t index) {
+    return static_cast<HINSTANCE>(FirstModule + index * ModuleStride);
+}
 
-ModuleState& state();
+Module* find(HINSTANCE instance) {
+    auto& modules = moduleState().modules;
+    if (instance < FirstModule || (instance - FirstModule) % ModuleStride != 0) {
+        return nullptr;
+    }
+    const std::size_t index = (instance - FirstModule) / ModuleStride;
+    return index < modules.size() ? &modules[index] : nullptr;
+}
+
+}  // namespace
+
+namespace detail {
+
+ModuleState& moduleState() {
+    static ModuleState modules;
+    return modules;
+}
 
 std::string moduleKey(std::string_view name) {
-    std::string key = detail::folded(name);
+    std::string key = folded(name);
     for (const char* extension : {".DLL", ".EXE"}) {
         if (key.size() > 4 && key.ends_with(extension)) {
             key.resize(key.size() - 4);
@@ -48,50 +54,12 @@ std::string moduleKey(std::string_view name) {
     return key;
 }
 
-HINSTANCE handleOf(std::size_t index) {
-    return static_cast<HINSTANCE>(FirstModule + index * ModuleStride);
-}
-
-Module* find(HINSTANCE instance) {
-    auto& modules = state().modules;
-    if (instance < FirstModule || (instance - FirstModule) % ModuleStride != 0) {
-        return nullptr;
-    }
-    const std::size_t index = (instance - FirstModule) / ModuleStride;
-    return index < modules.size() ? &modules[index] : nullptr;
-}
-
-ModuleState freshState() {
-    ModuleState fresh;
-    fresh.modules.push_back(Module{"VANTREL", {}, 1});
-    fresh.modules.push_back(Module{"KERNEL", {}, 1});
-    return fresh;
-}
-
-ModuleState& state() {
-    static ModuleState modules = freshState();
-    return modules;
-}
-
-}  // namespace
-
-namespace detail {
-
 HINSTANCE programModule() {
     return handleOf(0);
 }
 
-void resetModules() {
-    state() = freshState();
-}
-
-}  // namespace detail
-
-HINSTANCE LoadLibrary(const char* name) {
-    auto& s = state();
-    if (s.failNextLoad != 0) {
-        return std::exchange(s.failNextLoad, HINSTANCE{0});
-    }
+HINSTANCE systemLoadLibrary(const char* name) {
+    auto& s = moduleState();
     if (name == nullptr) {
         return 2;
     }
@@ -103,6 +71,12 @@ HINSTANCE LoadLibrary(const char* name) {
         }
     }
     return 2;
+}
+
+}  // namespace detail
+
+HINSTANCE LoadLibrary(const char* name) {
+    return detail::fallibleCalls().loadLibrary(name);
 }
 
 FARPROC GetProcAddress(HINSTANCE instance, const char* name) {
@@ -130,8 +104,8 @@ void FreeLibrary(HINSTANCE instance) {
 }
 
 DWORD CallFarProc(FARPROC address, std::span<const DWORD> args) {
-    auto found = state().routines.find(address);
-    if (found == state().routines.end()) {
+    auto found = moduleState().routines.find(address);
+    if (found == moduleState().routines.end()) {
         std::ostringstream message;
         message << "call to " << std::hex << SelectorOf(address) << ':' << OffsetOf(address)
                 << ", which holds no routine";
@@ -143,7 +117,7 @@ DWORD CallFarProc(FARPROC address, std::span<const DWORD> args) {
 }
 
 FARPROC MakeProcInstance(FarRoutine routine) {
-    auto& s = state();
+    auto& s = moduleState();
     if (s.codeSelector == 0 || s.nextOffset >= MAX_SEGMENT_SIZE) {
         detail::Segment code;
         code.kind = detail::SegmentKind::Code;
@@ -157,43 +131,7 @@ FARPROC MakeProcInstance(FarRoutine routine) {
 }
 
 void FreeProcInstance(FARPROC address) {
-    state().routines.erase(address);
+    moduleState().routines.erase(address);
 }
-
-namespace testing {
-
-void FailNextLoadLibrary(HINSTANCE result) {
-    if (result == 0 || result >= HINSTANCE_ERROR) {
-        throw Error("a failed LoadLibrary returns 1 to 31");
-    }
-    state().failNextLoad = result;
-}
-
-void RegisterModule(const std::string& name,
-                    const std::vector<std::pair<std::string, FarRoutine>>& exports) {
-    Module module{moduleKey(name), {}, 0};
-    for (const auto& existing : state().modules) {
-        if (existing.name == module.name) {
-            throw Error("a 16-bit module named " + name + " exists already");
-        }
-    }
-    for (const auto& [exported, routine] : exports) {
-        module.exports.emplace_back(detail::folded(exported), MakeProcInstance(routine));
-    }
-    state().modules.push_back(std::move(module));
-}
-
-int ModuleLoadCount(const char* name) {
-    const std::string key = moduleKey(name == nullptr ? "" : name);
-    for (std::size_t i = 0; i < state().modules.size(); ++i) {
-        if (state().modules[i].name == key) {
-            // The resident program and KERNEL count only the loads asked for.
-            return i < 2 ? state().modules[i].loads - 1 : state().modules[i].loads;
-        }
-    }
-    return 0;
-}
-
-}  // namespace testing
 
 }  // namespace win16

@@ -1,36 +1,27 @@
 #include "win16/Resources.h"
 
-#include <map>
-
 #include "CaseFolding.h"
-#include "HandlePool.h"
 #include "Modules16.h"
-#include "State.h"
+#include "ResourceState.h"
 
 namespace win16 {
 
-namespace {
+namespace detail {
 
-struct Icon {
-    std::string name;
-    std::vector<desktop::Image> images;
-    bool fromResource = false;
-};
-
-struct ResourceState {
-    std::vector<IconResource> table;
-    std::map<std::string, HICON> loaded;  // by the folded resource name
-    std::map<HICON, Icon> icons;
-    detail::HandlePool handles{1, 0xFFFE};
-};
-
-ResourceState& state() {
+ResourceState& resourceState() {
     static ResourceState resources;
     return resources;
 }
 
+}  // namespace detail
+
+namespace {
+
+using detail::Icon;
+using detail::resourceState;
+
 HICON newIcon(Icon icon) {
-    auto& s = state();
+    auto& s = resourceState();
     const HICON handle =
         s.handles.take([&s](std::uint16_t h) { return s.icons.contains(h); }, "icon handles");
     s.icons[handle] = std::move(icon);
@@ -38,15 +29,15 @@ HICON newIcon(Icon icon) {
 }
 
 const Icon* find(HICON handle) {
-    auto found = state().icons.find(handle);
-    return found == state().icons.end() ? nullptr : &found->second;
+    auto found = resourceState().icons.find(handle);
+    return found == resourceState().icons.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
 void InstallResources(std::vector<IconResource> icons) {
-    state().table = std::move(icons);
-    state().loaded.clear();
+    resourceState().table = std::move(icons);
+    resourceState().loaded.clear();
 }
 
 HINSTANCE ProgramInstance() {
@@ -57,7 +48,7 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
     if (instance != ProgramInstance() || name == nullptr) {
         return 0;
     }
-    auto& s = state();
+    auto& s = resourceState();
     const std::string key = detail::folded(name);
     if (auto found = s.loaded.find(key); found != s.loaded.end()) {
         return found->second;
@@ -84,7 +75,7 @@ BOOL DestroyIcon(HICON handle) {
     if (icon == nullptr || icon->fromResource) {
         return FALSE;
     }
-    state().icons.erase(handle);
+    resourceState().icons.erase(handle);
     return TRUE;
 }
 
@@ -108,13 +99,5 @@ desktop::Image IconPicture(HICON handle) {
     picture.name = icon->name;
     return picture;
 }
-
-namespace detail {
-
-void resetResources() {
-    state() = ResourceState{};
-}
-
-}  // namespace detail
 
 }  // namespace win16

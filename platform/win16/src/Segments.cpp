@@ -2,8 +2,7 @@
 
 #include <sstream>
 
-#include "HandlePool.h"
-#include "State.h"
+#include "Connection.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
 
@@ -11,25 +10,14 @@ namespace win16 {
 
 namespace {
 
-// Selectors of the local descriptor table at privilege 3: index * 8 + 7.
-constexpr std::size_t SelectorCount = 8192;
+using detail::SelectorCount;
+
 constexpr WORD selectorOfIndex(std::size_t index) {
     return static_cast<WORD>(index * 8 + 7);
 }
 
 // The flat addresses of segment i begin at FlatBase + i * 64 KiB.
 constexpr DWORD FlatBase = 0x01000000;
-
-struct SegmentTable {
-    std::vector<std::optional<detail::Segment>> slots =
-        std::vector<std::optional<detail::Segment>>(SelectorCount);
-    detail::HandlePool indices{1, SelectorCount - 1};
-};
-
-SegmentTable& table() {
-    static SegmentTable segments;
-    return segments;
-}
 
 std::optional<std::size_t> indexOf(WORD selector) {
     if ((selector & 7) != 7) {
@@ -49,8 +37,13 @@ std::optional<std::size_t> indexOf(WORD selector) {
 
 namespace detail {
 
+SegmentTable& segmentTable() {
+    static SegmentTable segments;
+    return segments;
+}
+
 WORD allocateSegment(Segment segment) {
-    auto& t = table();
+    auto& t = segmentTable();
     const std::size_t index =
         t.indices.take([&t](std::uint16_t i) { return t.slots[i].has_value(); }, "selectors");
     t.slots[index] = std::move(segment);
@@ -59,16 +52,16 @@ WORD allocateSegment(Segment segment) {
 
 void freeSegment(WORD selector) {
     if (auto index = indexOf(selector)) {
-        table().slots[*index].reset();
+        segmentTable().slots[*index].reset();
     }
 }
 
 Segment* segmentOf(WORD selector) {
     auto index = indexOf(selector);
-    if (!index || !table().slots[*index]) {
+    if (!index || !segmentTable().slots[*index]) {
         return nullptr;
     }
-    return &*table().slots[*index];
+    return &*segmentTable().slots[*index];
 }
 
 BYTE* resolveFlat(DWORD flat, std::size_t bytes) {
@@ -94,10 +87,6 @@ DWORD flatAddressOf(FarPtr pointer) {
         invalid(pointer, 0);
     }
     return FlatBase + (static_cast<DWORD>(SelectorOf(pointer) >> 3) << 16) + OffsetOf(pointer);
-}
-
-void resetMemory() {
-    table() = SegmentTable{};
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "HandlePool.h"
 #include "win16/Types.h"
 
 namespace win16::detail {
@@ -20,6 +21,16 @@ struct Segment {
 
     BYTE* bytes() { return kind == SegmentKind::Alias ? alias : storage.data(); }
 };
+
+// The entries of the local descriptor table; entry i has the selector i * 8 + 7 (privilege 3).
+constexpr std::size_t SelectorCount = 8192;
+
+struct SegmentTable {
+    std::vector<std::optional<Segment>> slots = std::vector<std::optional<Segment>>(SelectorCount);
+    HandlePool indices{1, SelectorCount - 1};
+};
+
+SegmentTable& segmentTable();
 
 WORD allocateSegment(Segment segment);
 void freeSegment(WORD selector);

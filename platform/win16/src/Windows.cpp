@@ -2,50 +2,36 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "HandlePool.h"
-#include "State.h"
+#include "Connection.h"
+#include "WindowState.h"
 #include "desktop/Desktop.h"
 #include "desktop/Quote.h"
 #include "win16/GlobalMemory.h"
 
 namespace win16 {
 
-namespace {
+namespace detail {
 
-struct Window {
-    std::shared_ptr<WindowProc> proc;
-    bool visible = false;
-};
-
-struct Posted {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-struct WindowState {
-    std::map<HWND, Window> windows;
-    std::vector<HWND> creationOrder;
-    std::deque<Posted> queue;
-    HWND capture = 0;
-    detail::HandlePool handles{1, 0xFFFE};
-};
-
-WindowState& state() {
+WindowState& windowState() {
     static WindowState windows;
     return windows;
 }
 
+}  // namespace detail
+
+namespace {
+
+using detail::Posted;
+using detail::Window;
+using detail::windowState;
+
 Window* find(HWND window) {
-    auto found = state().windows.find(window);
-    return found == state().windows.end() ? nullptr : &found->second;
+    auto found = windowState().windows.find(window);
+    return found == windowState().windows.end() ? nullptr : &found->second;
 }
 
 void wake() {
@@ -68,7 +54,7 @@ std::string broadcastLine(UINT message, LPARAM lParam) {
 
 HWND CreateWindow(WindowProc proc) {
     detail::connectWin32();
-    auto& s = state();
+    auto& s = windowState();
     const HWND window =
         s.handles.take([&s](std::uint16_t h) { return s.windows.contains(h); }, "window handles");
     s.windows[window] = Window{std::make_shared<WindowProc>(std::move(proc)), false};
@@ -81,7 +67,7 @@ BOOL DestroyWindow(HWND window) {
         return FALSE;
     }
     SendMessage(window, WM_DESTROY, 0, 0);
-    auto& s = state();
+    auto& s = windowState();
     // The window procedure may have destroyed the window itself.
     if (s.windows.erase(window) == 0) {
         return TRUE;
@@ -102,7 +88,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (desktop::installed()) {
             desktop::current().record(broadcastLine(message, lParam));
         }
-        const std::vector<HWND> receivers = state().creationOrder;
+        const std::vector<HWND> receivers = windowState().creationOrder;
         for (HWND receiver : receivers) {
             SendMessage(receiver, message, wParam, lParam);
         }
@@ -118,7 +104,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto& s = state();
+    auto& s = windowState();
     if (window == HWND_BROADCAST) {
         for (HWND receiver : s.creationOrder) {
             s.queue.push_back({receiver, message, wParam, lParam});
@@ -133,7 +119,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 std::size_t DispatchPendingMessages() {
-    auto& s = state();
+    auto& s = windowState();
     std::size_t due = s.queue.size();
     std::size_t delivered = 0;
     while (due > 0 && !s.queue.empty()) {
@@ -149,7 +135,7 @@ std::size_t DispatchPendingMessages() {
 }
 
 std::size_t PendingMessageCount() {
-    return state().queue.size();
+    return windowState().queue.size();
 }
 
 BOOL ShowWindow(HWND window, int command) {
@@ -174,7 +160,7 @@ BOOL IsWindowVisible(HWND window) {
 }
 
 HWND SetCapture(HWND window) {
-    auto& s = state();
+    auto& s = windowState();
     const HWND before = s.capture;
     if (find(window) != nullptr) {
         s.capture = window;
@@ -183,20 +169,12 @@ HWND SetCapture(HWND window) {
 }
 
 BOOL ReleaseCapture() {
-    state().capture = 0;
+    windowState().capture = 0;
     return TRUE;
 }
 
 HWND GetCapture() {
-    return state().capture;
+    return windowState().capture;
 }
-
-namespace detail {
-
-void resetWindows() {
-    state() = WindowState{};
-}
-
-}  // namespace detail
 
 }  // namespace win16

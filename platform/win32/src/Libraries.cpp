@@ -19,15 +19,6 @@ DWORD moduleHandle(std::size_t index) {
     return FirstModule + static_cast<DWORD>(index) * ModuleStride;
 }
 
-detail::Library* libraryOf(DWORD module) {
-    auto& libraries = detail::registry().libraries;
-    if (module < FirstModule || (module - FirstModule) % ModuleStride != 0) {
-        return nullptr;
-    }
-    const std::size_t index = (module - FirstModule) / ModuleStride;
-    return index < libraries.size() ? &libraries[index] : nullptr;
-}
-
 std::optional<std::size_t> indexOf(std::string_view name) {
     const std::string key = detail::libraryKey(name);
     const auto& libraries = detail::registry().libraries;
@@ -64,6 +55,15 @@ Registry& registry() {
     return table;
 }
 
+Library* libraryOf(DWORD module) {
+    auto& libraries = registry().libraries;
+    if (module < FirstModule || (module - FirstModule) % ModuleStride != 0) {
+        return nullptr;
+    }
+    const std::size_t index = (module - FirstModule) / ModuleStride;
+    return index < libraries.size() ? &libraries[index] : nullptr;
+}
+
 std::string libraryKey(std::string_view name) {
     std::string key(name);
     for (char& c : key) {
@@ -91,17 +91,16 @@ DWORD LoadLibrary32(std::string_view name) {
 }
 
 bool FreeLibrary32(DWORD module) {
-    detail::Library* library = libraryOf(module);
+    detail::Library* library = detail::libraryOf(module);
     if (library == nullptr || library->loads == 0) {
         return false;
     }
     --library->loads;
-    detail::registry().releases.push_back(library->name);
     return true;
 }
 
 DWORD GetProcAddress32(DWORD module, std::string_view routine) {
-    const detail::Library* library = libraryOf(module);
+    const detail::Library* library = detail::libraryOf(module);
     if (library != nullptr && isMapped(*library)) {
         for (std::size_t i = 0; i < library->routines.size(); ++i) {
             if (library->routines[i].first == routine) {
@@ -116,7 +115,7 @@ DWORD GetProcAddress32(DWORD module, std::string_view routine) {
 DWORD CallProc32(DWORD routine, std::span<const DWORD> args) {
     const DWORD module = routine & ~(ModuleStride - 1);
     const DWORD offset = routine - module;
-    const detail::Library* library = libraryOf(module);
+    const detail::Library* library = detail::libraryOf(module);
     const std::size_t index = (offset - FirstRoutineOffset) / RoutineStride;
     if (library == nullptr || offset < FirstRoutineOffset ||
         (offset - FirstRoutineOffset) % RoutineStride != 0 || index >= library->routines.size()) {
@@ -129,56 +128,5 @@ DWORD CallProc32(DWORD routine, std::span<const DWORD> args) {
     const Routine32 body = library->routines[index].second;
     return body(args);
 }
-
-namespace testing {
-
-void Reset() {
-    auto& table = detail::registry();
-    table.libraries.resize(table.systemLibraries);
-    for (auto& library : table.libraries) {
-        library.loads = 0;
-    }
-    table.lastError = 0;
-    table.recordedCalls.clear();
-    table.releases.clear();
-    detail::clearTray();
-}
-
-void RegisterLibrary(const std::string& name, std::map<std::string, Routine32> routines) {
-    if (indexOf(name)) {
-        throw Error("a 32-bit library named " + name + " exists already");
-    }
-    detail::Library library{detail::libraryKey(name), {}};
-    for (auto& [routine, body] : routines) {
-        library.routines.emplace_back(routine, std::move(body));
-    }
-    detail::registry().libraries.push_back(std::move(library));
-}
-
-int LoadCount(std::string_view name) {
-    const std::optional<std::size_t> index = indexOf(name);
-    return index ? detail::registry().libraries[*index].loads : 0;
-}
-
-Routine32 RecordingRoutine(std::string routine, DWORD result) {
-    return [routine = std::move(routine), result](std::span<const DWORD> args) {
-        detail::registry().recordedCalls.push_back({routine, {args.begin(), args.end()}});
-        return result;
-    };
-}
-
-const std::vector<RecordedCall>& RecordedCalls() {
-    return detail::registry().recordedCalls;
-}
-
-const std::vector<std::string>& Releases() {
-    return detail::registry().releases;
-}
-
-std::size_t TrayIconCount() {
-    return detail::trayIconCount();
-}
-
-}  // namespace testing
 
 }  // namespace win32

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "win32/Testing.h"
 #include "win32/Types.h"
 
 namespace win32::detail {
@@ -24,16 +23,13 @@ struct Registry {
     std::vector<Library> libraries;
     std::size_t systemLibraries = 0;
     DWORD lastError = 0;
-    std::vector<testing::RecordedCall> recordedCalls;
-    std::vector<std::string> releases;
 };
 
 Registry& registry();
 std::string libraryKey(std::string_view name);
+// The library of a module handle, or nullptr.
+Library* libraryOf(DWORD module);
 // kernel32, user32 and shell32 with their routines, resident.
 std::vector<Library> systemLibraries();
-// Takes every icon out of the tray.
-void clearTray();
-std::size_t trayIconCount();
 
 }  // namespace win32::detail

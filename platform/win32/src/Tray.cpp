@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "Registry.h"
 #include "SixteenBitSideState.h"
+#include "TrayIcons.h"
 #include "Utf16.h"
 #include "desktop/Desktop.h"
 #include "desktop/Quote.h"
@@ -27,20 +27,9 @@ struct Request {
     std::string tip;
 };
 
-struct TrayEntry {
-    bool hasCallback = false;
-    DWORD callbackMessage = 0;
-    DWORD icon = 0;
-    std::string tip;
-    std::unique_ptr<desktop::TrayIcon> shown;
-};
-
-using TrayKey = std::pair<std::uint16_t, DWORD>;
-
-std::map<TrayKey, TrayEntry>& tray() {
-    static std::map<TrayKey, TrayEntry> icons;
-    return icons;
-}
+using detail::TrayEntry;
+using detail::trayIcons;
+using detail::TrayKey;
 
 DWORD readDword(const std::uint8_t* record, std::size_t offset) {
     const std::uint8_t* p = record + offset;
@@ -109,9 +98,9 @@ std::uint16_t mouseMessage(desktop::MouseButton button, desktop::TrayAction acti
 desktop::TrayEvents eventsFor(TrayKey key) {
     desktop::TrayEvents events;
     events.mouse = [key](desktop::MouseButton button, desktop::TrayAction action) {
-        auto found = tray().find(key);
+        auto found = trayIcons().find(key);
         const auto& post = detail::sixteenBitSide().postMessage;
-        if (found == tray().end() || !found->second.hasCallback || !post) {
+        if (found == trayIcons().end() || !found->second.hasCallback || !post) {
             return;
         }
         post(key.first, static_cast<std::uint16_t>(found->second.callbackMessage),
@@ -134,10 +123,10 @@ void takeOver(TrayEntry& entry, const Request& request) {
 }
 
 bool add(const TrayKey& key, const Request& request) {
-    if (tray().contains(key)) {
+    if (trayIcons().contains(key)) {
         return false;
     }
-    TrayEntry& entry = tray()[key];
+    TrayEntry& entry = trayIcons()[key];
     takeOver(entry, request);
     if (desktop::installed()) {
         entry.shown =
@@ -147,8 +136,8 @@ bool add(const TrayKey& key, const Request& request) {
 }
 
 bool modify(const TrayKey& key, const Request& request) {
-    auto found = tray().find(key);
-    if (found == tray().end()) {
+    auto found = trayIcons().find(key);
+    if (found == trayIcons().end()) {
         return false;
     }
     takeOver(found->second, request);
@@ -159,7 +148,7 @@ bool modify(const TrayKey& key, const Request& request) {
 }
 
 bool remove(const TrayKey& key) {
-    return tray().erase(key) > 0;
+    return trayIcons().erase(key) > 0;
 }
 
 std::string verbOf(DWORD message) {
@@ -225,12 +214,9 @@ DWORD Shell_NotifyIconW(DWORD message, DWORD data) {
 
 namespace detail {
 
-void clearTray() {
-    tray().clear();
-}
-
-std::size_t trayIconCount() {
-    return tray().size();
+std::map<TrayKey, TrayEntry>& trayIcons() {
+    static std::map<TrayKey, TrayEntry> icons;
+    return icons;
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "testsupport/FakeDesktop.h"
@@ -96,6 +97,24 @@ TEST_F(Thunks, LoadAndLookUpAndFree32BitRoutinesAndCountTheCalls) {
     EXPECT_EQ(win16::testing::ThunkCalls(Thunk::GetProcAddress32W), 2);
     EXPECT_EQ(win16::testing::ThunkCalls(Thunk::FreeLibrary32W), 2);
     EXPECT_EQ(win16::testing::ThunkCalls(Thunk::CallProc32W), 0);
+}
+
+TEST_F(Thunks, ReleasesThroughFreeLibrary32WAreLoggedInTheirOrderUntilReset) {
+    win32::testing::RegisterLibrary("probe", {});
+    const DWORD probe = load32("Probe.dll");
+    const DWORD user = load32("user32");
+    load32("USER32");
+
+    call("FREELIBRARY32W", {user});
+    call("FREELIBRARY32W", {probe});
+    call("FREELIBRARY32W", {user});
+    EXPECT_EQ(call("FREELIBRARY32W", {probe}), 0u);
+    EXPECT_EQ(call("FREELIBRARY32W", {0x1234}), 0u);
+    EXPECT_EQ(win16::testing::Releases(), (std::vector<std::string>{"user32", "probe", "user32"}))
+        << "only releases that moved a count";
+
+    win16::testing::Reset();
+    EXPECT_TRUE(win16::testing::Releases().empty());
 }
 
 // Bit 0 of the mask stands for the last argument: mask 0b101 of three arguments converts

@@ -101,24 +101,6 @@ TEST_F(Libraries32, RoutinesOfAnUnloadedTestLibraryAndOtherAddressesCannotBeCall
     EXPECT_THROW(win32::CallProc32(0, {}), win32::Error);
 }
 
-TEST_F(Libraries32, ReleasesAreLoggedInTheirOrderUntilReset) {
-    win32::testing::RegisterLibrary("probe", {});
-    const DWORD probe = win32::LoadLibrary32("Probe.dll");
-    const DWORD user = win32::LoadLibrary32("user32");
-    win32::LoadLibrary32("USER32");
-
-    win32::FreeLibrary32(user);
-    win32::FreeLibrary32(probe);
-    win32::FreeLibrary32(user);
-    EXPECT_FALSE(win32::FreeLibrary32(probe));
-    EXPECT_FALSE(win32::FreeLibrary32(0x1234));
-    EXPECT_EQ(win32::testing::Releases(), (std::vector<std::string>{"user32", "probe", "user32"}))
-        << "only releases that moved a count";
-
-    win32::testing::Reset();
-    EXPECT_TRUE(win32::testing::Releases().empty());
-}
-
 TEST_F(Libraries32, TestLibrariesRecordTheirArgumentsUntilReset) {
     win32::testing::RegisterLibrary("probe",
                                     {{"Add", win32::testing::RecordingRoutine("Add", 42)},

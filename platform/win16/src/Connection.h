@@ -1,19 +1,13 @@
 #pragma once
 
-// Each part of the 16-bit side keeps its state to itself; these put it back to the start.
+// How the 32-bit side reaches this one: flat addresses of the 16-bit memory, and the
+// connection that hands the 32-bit side what it needs of this one.
 
 #include <cstddef>
 
 #include "win16/Types.h"
 
 namespace win16::detail {
-
-void resetWindows();
-void resetMemory();
-void resetGlobalBlocks();
-void resetModules();
-void resetResources();
-void resetKernel();
 
 // The bytes behind a flat address of the 32-bit side, or nullptr.
 BYTE* resolveFlat(DWORD flat, std::size_t bytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Libraries of the tests and counters of the 32-bit side.
+// Libraries of the tests and a look into the 32-bit side. Only tests link this library.
 
 #include <cstddef>
 #include <map>
@@ -13,7 +13,7 @@
 namespace win32::testing {
 
 // Unloads every library, forgets the tray's icons, the libraries of the tests, the recorded
-// calls, the releases and the last error. The connection to the 16-bit side stays.
+// calls and the last error. The connection to the 16-bit side stays.
 void Reset();
 
 // A library of the tests, loadable like the system's until Reset.
@@ -22,9 +22,9 @@ void RegisterLibrary(const std::string& name, std::map<std::string, Routine32> r
 // The library's load count; 0 when it is not loaded.
 int LoadCount(std::string_view library);
 
-// The library of every module that FreeLibrary32 released, in the order of the releases, named
-// as LoadCount finds it: folded to lower case, without ".dll".
-const std::vector<std::string>& Releases();
+// The library of a module handle as LoadCount finds it, folded to lower case and without
+// ".dll"; empty for a handle of no library.
+std::string LibraryName(DWORD module);
 
 struct RecordedCall {
     std::string routine;

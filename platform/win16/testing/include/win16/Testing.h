@@ -1,6 +1,7 @@
 #pragma once
 
-// Switches and counters for tests of the layers above.
+// Faults, modules and a look into the 16-bit side for tests of the layers above. Only tests
+// link this library.
 
 #include <string>
 #include <utility>
@@ -12,7 +13,8 @@
 namespace win16::testing {
 
 // Puts the whole 16-bit side back to its state at start: no windows, messages, capture,
-// memory, icons, resources or 16-bit modules of the tests; thunks available; counters 0.
+// memory, icons, resources or 16-bit modules of the tests; thunks available; no faults; the
+// thunk calls and releases below forgotten.
 void Reset();
 
 // The next call of each fails once: GlobalAlloc and GlobalReAlloc return 0, GlobalLock 0.
@@ -25,6 +27,10 @@ void FailNextLoadLibrary(HINSTANCE result);
 enum class Thunk { CallProc32W, LoadLibraryEx32W, GetProcAddress32W, FreeLibrary32W };
 // Calls of each thunk since the last Reset.
 int ThunkCalls(Thunk);
+// The 32-bit library of every module that FreeLibrary32W released since the last Reset (a
+// release that moved no count is none), in their order, named as win32::testing::LibraryName
+// gives it.
+const std::vector<std::string>& Releases();
 
 // A 16-bit module of the tests, with its exports by name (compared without regard to case).
 void RegisterModule(const std::string& name,
