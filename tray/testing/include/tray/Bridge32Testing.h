@@ -1,6 +1,7 @@
 #pragma once
 
-// A look into the bridge for tests, and its way back to the state of a fresh start.
+// A look into the bridge for tests, and its way back to the state of a fresh start. Only tests
+// link this library.
 
 #include <cstdint>
 #include <optional>
