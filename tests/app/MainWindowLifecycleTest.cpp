@@ -21,7 +21,7 @@ TEST_F(MainWindowCloseTest, TheFirstCloseWritesTheTimingsAndASecondRunLeavesThem
     EXPECT_EQ(settings(), kWrittenSettings);
     EXPECT_FALSE(app::Form1->Timer1->Enabled());
 
-    vcl::Application.Reset();
+    vcl::testing::ResetApplication();
     app_test::ResetProgramState();
     const auto written = std::filesystem::last_write_time(settingsPath());
     createMainWindow().Close1Click(app::Form1->Close1);

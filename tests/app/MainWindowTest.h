@@ -12,6 +12,7 @@
 #include "testsupport/ProgramTest.h"
 #include "tray/Bridge32Testing.h"
 #include "vcl/Application.h"
+#include "vcl/Testing.h"
 #include "win32/Testing.h"
 
 namespace app_test {
@@ -41,7 +42,7 @@ protected:
     }
 
     void TearDown() override {
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         ResetProgramState();
         tray::testing::ResetBridge();
         ProgramTest::TearDown();

@@ -13,6 +13,7 @@
 #include "testsupport/TempFolder.h"
 #include "testsupport/VclTest.h"
 #include "vcl/Application.h"
+#include "vcl/Testing.h"
 
 namespace hpgl::test {
 
@@ -31,7 +32,7 @@ protected:
         vcl::Application.CreateForm(form_);
     }
     void restart() {
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         start();
     }
 

@@ -20,6 +20,7 @@
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 #include "vcl/System.h"
+#include "vcl/Testing.h"
 #include "win16/Resources.h"
 #include "win16/Testing.h"
 #include "win32/Testing.h"
@@ -96,7 +97,7 @@ protected:
         win16::testing::Reset();
         win32::testing::Reset();
         tray::testing::ResetBridge();
-        Application.Reset();
+        vcl::testing::ResetApplication();
         ExitProc = nullptr;
         tray::StartBridge();
         // Two pixels are picture enough: the transcript names the icon by its resource.
@@ -107,7 +108,7 @@ protected:
     }
 
     void TearDown() override {
-        Application.Reset();
+        vcl::testing::ResetApplication();
         ExitProc = nullptr;
         tray::testing::ResetBridge();
         if (desktop::installed()) {

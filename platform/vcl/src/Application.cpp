@@ -40,7 +40,12 @@ bool sessionMayEnd() {
 
 TApplication& Application = *new TApplication();
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+    DestroyForms();
+    if (handle_ != 0) {
+        DeallocateHWnd(handle_);
+    }
+}
 
 std::string TApplication::Title() const {
     if (titleSet_) {
@@ -112,19 +117,6 @@ void TApplication::ShowException(const std::exception& error) {
 void TApplication::DestroyForms() {
     DestroyComponents();
     mainForm_ = nullptr;
-}
-
-void TApplication::Reset() {
-    DestroyForms();
-    if (handle_ != 0) {
-        DeallocateHWnd(handle_);
-        handle_ = 0;
-    }
-    title_.clear();
-    titleSet_ = false;
-    exeName_.clear();
-    terminated_ = false;
-    running_ = false;
 }
 
 void TApplication::FormGone(TForm* form) {

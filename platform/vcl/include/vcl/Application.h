@@ -28,6 +28,7 @@ namespace vcl {
 class TApplication : public TComponent {
 public:
     TApplication() : TComponent(nullptr) {}
+    // The forms go first, the last-made first, then the application window.
     ~TApplication() override;
     std::string_view ClassName() const override { return "TApplication"; }
 
@@ -61,8 +62,6 @@ public:
 
     // The forms and their components go, the last-made first.
     void DestroyForms();
-    // Back to the state at start, for tests: forms destroyed, no main form, no window, no title.
-    void Reset();
 
 private:
     friend class TForm;

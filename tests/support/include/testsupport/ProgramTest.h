@@ -16,6 +16,7 @@
 #include "testsupport/TempFolder.h"
 #include "vcl/Application.h"
 #include "vcl/System.h"
+#include "vcl/Testing.h"
 #include "win16/Testing.h"
 
 namespace testsupport {
@@ -27,12 +28,12 @@ protected:
         environment_.unset("VANTREL_PRINTERS");
         win16::testing::Reset();
         printing::uninstallSystemPrinters();
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         vcl::ExitProc = nullptr;
     }
 
     void TearDown() override {
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         vcl::ExitProc = nullptr;
         if (desktop::installed()) {
             desktop::uninstall();

@@ -11,6 +11,7 @@
 #include "testsupport/FakeDesktop.h"
 #include "vcl/Application.h"
 #include "vcl/System.h"
+#include "vcl/Testing.h"
 #include "win16/Testing.h"
 
 namespace testsupport {
@@ -22,13 +23,13 @@ protected:
         auto fake = std::make_unique<FakeDesktop>();
         desktop_ = fake.get();
         desktop::install(std::move(fake));
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         vcl::ExitProc = nullptr;
     }
 
     void TearDown() override {
         EXPECT_TRUE(desktop_->trays.empty()) << "the library itself puts no icon into the tray";
-        vcl::Application.Reset();
+        vcl::testing::ResetApplication();
         vcl::ExitProc = nullptr;
         desktop::uninstall();
         win16::testing::Reset();
