@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "CaseAtoZ.h"
+#include "caseatoz/CaseAtoZ.h"
 
 namespace printing {
 namespace {
@@ -42,9 +42,9 @@ struct DestinationName {
 bool sameDestination(std::string_view a, std::string_view b) {
     DestinationName first(a);
     DestinationName second(b);
-    return equalIgnoringCaseAtoZ(first.printer, second.printer) &&
+    return caseatoz::equal(first.printer, second.printer) &&
            first.instance.has_value() == second.instance.has_value() &&
-           (!first.instance || equalIgnoringCaseAtoZ(*first.instance, *second.instance));
+           (!first.instance || caseatoz::equal(*first.instance, *second.instance));
 }
 
 std::string fullName(const cups_dest_t& dest) {

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <utility>
 
-#include "CaseAtoZ.h"
+#include "caseatoz/CaseAtoZ.h"
 #include "printing/CupsPrinters.h"
 #include "printing/SystemPrinters.h"
 
@@ -18,10 +18,10 @@ std::unique_ptr<SystemProfile>& installed() {
 PrinterSource chosenSource() {
     const char* setting = std::getenv("VANTREL_PRINTERS");
     std::string_view value = setting != nullptr ? setting : "";
-    if (equalIgnoringCaseAtoZ(value, "cups")) {
+    if (caseatoz::equal(value, "cups")) {
         return PrinterSource::Cups;
     }
-    if (equalIgnoringCaseAtoZ(value, "file")) {
+    if (caseatoz::equal(value, "file")) {
         return PrinterSource::File;
     }
     return CupsPrinters::schedulerAnswers() ? PrinterSource::Cups : PrinterSource::File;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "CaseAtoZ.h"
+#include "caseatoz/CaseAtoZ.h"
 #include "printing/SystemPrinters.h"
 
 namespace printing {
@@ -12,13 +12,12 @@ constexpr std::string_view kWindowsSection = "windows";
 constexpr std::string_view kDeviceKey = "device";
 
 bool isDevice(std::string_view section, std::string_view key) {
-    return equalIgnoringCaseAtoZ(section, kWindowsSection) &&
-           equalIgnoringCaseAtoZ(key, kDeviceKey);
+    return caseatoz::equal(section, kWindowsSection) && caseatoz::equal(key, kDeviceKey);
 }
 
 const Destination* findByName(const std::vector<Destination>& destinations, std::string_view name) {
     auto found = std::find_if(destinations.begin(), destinations.end(),
-                              [&](const auto& d) { return equalIgnoringCaseAtoZ(d.name, name); });
+                              [&](const auto& d) { return caseatoz::equal(d.name, name); });
     return found == destinations.end() ? nullptr : &*found;
 }
 
@@ -30,7 +29,7 @@ const Destination* findNamedBy(const std::vector<Destination>& destinations,
     const Destination* best = nullptr;
     for (const auto& destination : destinations) {
         const std::string& name = destination.name;
-        bool names = startsWithIgnoringCaseAtoZ(device, name) &&
+        bool names = caseatoz::startsWith(device, name) &&
                      (device.size() == name.size() || device[name.size()] == ',');
         if (names && !name.empty() && (best == nullptr || name.size() > best->name.size())) {
             best = &destination;
@@ -49,7 +48,7 @@ bool SystemProfile::owns(std::string_view section, std::string_view key) const {
 }
 
 bool SystemProfile::ownsSection(std::string_view section) const {
-    return equalIgnoringCaseAtoZ(section, kDevicesSection);
+    return caseatoz::equal(section, kDevicesSection);
 }
 
 std::optional<std::string> SystemProfile::read(std::string_view section, std::string_view key) {

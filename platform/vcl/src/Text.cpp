@@ -1,23 +1,19 @@
 #include "vcl/Text.h"
 
-#include <algorithm>
+#include "caseatoz/CaseAtoZ.h"
 
 namespace vcl {
 
 char UpCase(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return caseatoz::upper(c);
 }
 
 std::string UpperCase(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), UpCase);
-    return result;
+    return caseatoz::folded(text);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpCase(x) == UpCase(y);
-           });
+    return caseatoz::equal(a, b);
 }
 
 }  // namespace vcl

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CaseFolding.h"
 #include "FallibleCalls.h"
 #include "Modules16.h"
 #include "Segments.h"
+#include "caseatoz/CaseAtoZ.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
 
@@ -45,7 +45,7 @@ ModuleState& moduleState() {
 }
 
 std::string moduleKey(std::string_view name) {
-    std::string key = folded(name);
+    std::string key = caseatoz::folded(name);
     for (const char* extension : {".DLL", ".EXE"}) {
         if (key.size() > 4 && key.ends_with(extension)) {
             key.resize(key.size() - 4);
@@ -84,7 +84,7 @@ FARPROC GetProcAddress(HINSTANCE instance, const char* name) {
     if (module == nullptr || module->loads == 0 || name == nullptr) {
         return 0;
     }
-    const std::string key = detail::folded(name);
+    const std::string key = caseatoz::folded(name);
     const auto exports = instance == handleOf(1) ? detail::kernelExports() : module->exports;
     for (const auto& [exported, address] : exports) {
         if (exported == key) {

@@ -1,6 +1,6 @@
 #include "ProfileText.h"
 
-#include "CaseFolding.h"
+#include "caseatoz/CaseAtoZ.h"
 
 namespace win16::detail {
 
@@ -60,15 +60,7 @@ std::optional<Entry> entryOf(std::string_view line) {
 }  // namespace
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (foldedChar(a[i]) != foldedChar(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return caseatoz::equal(a, b);
 }
 
 ProfileText::ProfileText(std::string_view text) {

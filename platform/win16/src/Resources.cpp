@@ -1,8 +1,8 @@
 #include "win16/Resources.h"
 
-#include "CaseFolding.h"
 #include "Modules16.h"
 #include "ResourceState.h"
+#include "caseatoz/CaseAtoZ.h"
 
 namespace win16 {
 
@@ -49,12 +49,12 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
         return 0;
     }
     auto& s = resourceState();
-    const std::string key = detail::folded(name);
+    const std::string key = caseatoz::folded(name);
     if (auto found = s.loaded.find(key); found != s.loaded.end()) {
         return found->second;
     }
     for (const IconResource& resource : s.table) {
-        if (detail::folded(resource.name) == key && !resource.images.empty()) {
+        if (caseatoz::folded(resource.name) == key && !resource.images.empty()) {
             const HICON handle = newIcon(Icon{resource.name, resource.images, true});
             s.loaded[key] = handle;
             return handle;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Registry.h"
+#include "caseatoz/CaseAtoZ.h"
 
 namespace win32 {
 
@@ -65,12 +66,7 @@ Library* libraryOf(DWORD module) {
 }
 
 std::string libraryKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::string key = caseatoz::lowered(name);
     if (key.size() > 4 && key.ends_with(".dll")) {
         key.resize(key.size() - 4);
     }

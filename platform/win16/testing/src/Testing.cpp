@@ -3,13 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "CaseFolding.h"
 #include "FallibleCalls.h"
 #include "GlobalBlocks.h"
 #include "Modules16.h"
 #include "ResourceState.h"
 #include "Segments.h"
 #include "WindowState.h"
+#include "caseatoz/CaseAtoZ.h"
 #include "win16/Error.h"
 #include "win32/Testing.h"
 
@@ -123,7 +123,7 @@ void RegisterModule(const std::string& name,
         }
     }
     for (const auto& [exported, routine] : exports) {
-        module.exports.emplace_back(detail::folded(exported), MakeProcInstance(routine));
+        module.exports.emplace_back(caseatoz::folded(exported), MakeProcInstance(routine));
     }
     detail::moduleState().modules.push_back(std::move(module));
 }
