@@ -6,6 +6,20 @@
 
 namespace vcl {
 
+namespace {
+
+// The controls that a design can name.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterClass<TPanel>("TPanel");
+    RegisterClass<TImage>("TImage");
+    RegisterClass<TLabel>("TLabel");
+    RegisterClass<TEdit>("TEdit");
+    RegisterClass<TButton>("TButton");
+    return true;
+}();
+
+}  // namespace
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {

@@ -5,27 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "vcl/Controls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Menus.h"
-#include "vcl/Timer.h"
-
 namespace vcl {
 namespace {
 
-template <class Component>
-ComponentFactory factoryOf() {
-    return [](TComponent* owner) -> TComponent* { return new Component(owner); };
-}
-
 std::map<std::string, ComponentFactory, std::less<>>& classes() {
-    static std::map<std::string, ComponentFactory, std::less<>> registry = {
-        {"TPanel", factoryOf<TPanel>()},           {"TImage", factoryOf<TImage>()},
-        {"TLabel", factoryOf<TLabel>()},           {"TEdit", factoryOf<TEdit>()},
-        {"TButton", factoryOf<TButton>()},         {"TTimer", factoryOf<TTimer>()},
-        {"TPopupMenu", factoryOf<TPopupMenu>()},   {"TMenuItem", factoryOf<TMenuItem>()},
-        {"TOpenDialog", factoryOf<TOpenDialog>()},
-    };
+    static std::map<std::string, ComponentFactory, std::less<>> registry;
     return registry;
 }
 
@@ -334,8 +318,8 @@ void DesignReader::Read(TComponent& root, std::string_view design) {
                 throw EDesignError(line, error.Message());
             }
             // The outer component holds every non-visual component itself.
-            const bool held = open.back()->ReadChild(component) ||
-                              (open.size() == 1 && dynamic_cast<TControl*>(component) == nullptr);
+            const bool held =
+                open.back()->ReadChild(component) || (open.size() == 1 && !component->HasParent());
             if (!held) {
                 const std::string holder(open.back()->ClassName());
                 delete component;

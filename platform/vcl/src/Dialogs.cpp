@@ -22,6 +22,12 @@ const std::pair<std::string_view, TOpenOption> kOptionNames[] = {
     {"ofNoTestFileCreate", TOpenOption::ofNoTestFileCreate},
 };
 
+// A design can name the file-open dialog.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterClass<TOpenDialog>("TOpenDialog");
+    return true;
+}();
+
 }  // namespace
 
 bool TOpenDialog::Execute() {

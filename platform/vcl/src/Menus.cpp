@@ -8,6 +8,17 @@
 
 namespace vcl {
 
+namespace {
+
+// A design can name the popup menu and its items.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterClass<TPopupMenu>("TPopupMenu");
+    RegisterClass<TMenuItem>("TMenuItem");
+    return true;
+}();
+
+}  // namespace
+
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TMenuItem::~TMenuItem() {

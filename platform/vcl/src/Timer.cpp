@@ -5,6 +5,16 @@
 
 namespace vcl {
 
+namespace {
+
+// A design can name the timer.
+[[maybe_unused]] const bool kRegistered = [] {
+    RegisterClass<TTimer>("TTimer");
+    return true;
+}();
+
+}  // namespace
+
 TTimer::~TTimer() {
     Stop();
 }

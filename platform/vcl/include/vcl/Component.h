@@ -69,6 +69,9 @@ public:
 
     // Called for every component of a design once the whole design is read.
     virtual void Loaded() {}
+    // Whether the component lies inside a parent control, as a control does; a design nests
+    // the others in its outer object only.
+    virtual bool HasParent() const { return false; }
 
     // Expires when the component is destroyed.
     std::weak_ptr<const void> Lifetime() const { return lifetime_; }

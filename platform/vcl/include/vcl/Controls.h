@@ -20,6 +20,7 @@ public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
     std::string_view ClassName() const override { return "TControl"; }
+    bool HasParent() const override { return true; }
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* parent);

@@ -88,9 +88,16 @@ private:
 
 using ComponentFactory = std::function<TComponent*(TComponent* owner)>;
 
-// Makes the class known to designs by its name; the library's own controls and components
-// are known from the start.
+// Makes the class known to designs by its name. Every class does so itself, in its own file,
+// as the program starts.
 void RegisterClass(std::string className, ComponentFactory factory);
+
+// The same for a class that is made with its owner alone.
+template <class Component>
+void RegisterClass(std::string className) {
+    RegisterClass(std::move(className),
+                  [](TComponent* owner) -> TComponent* { return new Component(owner); });
+}
 
 template <class Enum>
 Enum DesignValue::AsEnum(std::initializer_list<std::pair<std::string_view, Enum>> names) const {
