@@ -21,6 +21,10 @@ struct SettingsCase {
     bool dateIcon;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class SettingsReadTest : public MainWindowTest, public testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsReadTest, FormCreateReadsTheTimingsAndStartsTheSplashPhase) {

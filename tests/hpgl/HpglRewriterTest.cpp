@@ -64,6 +64,10 @@ std::vector<Example> Examples() {
     };
 }
 
+void PrintTo(const Example& example, std::ostream* out) {
+    *out << example.name;
+}
+
 class WorkedExample : public testing::TestWithParam<Example> {};
 
 TEST_P(WorkedExample, RewritesAsExpected) {

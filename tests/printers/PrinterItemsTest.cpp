@@ -132,9 +132,14 @@ TEST_F(PrinterMenuTest, ListsThePrintersInFileOrderBetweenTheLastSeparatorAndThe
 }
 
 struct CheckCase {
+    const char* label;
     const char* windowsSection;
     std::vector<std::string> checked;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class PrinterCheckMarkTest : public PrinterMenuTest,
                              public testing::WithParamInterface<CheckCase> {};
@@ -149,12 +154,20 @@ TEST_P(PrinterCheckMarkTest, ChecksTheDefaultComparingOnlyAToZWithoutCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Device, PrinterCheckMarkTest,
-    testing::Values(CheckCase{"", {}}, CheckCase{"[windows]\r\ndevice=\r\n", {}},
-                    CheckCase{"[windows]\r\ndevice=HP LaserJet\r\n", {}},
-                    CheckCase{"[windows]\r\ndevice=hp laserjet,HPPCL,LPT1:\r\n", {"HP LaserJet"}},
-                    CheckCase{"[windows]\r\ndevice=HP LaserJet ,HPPCL,LPT1:\r\n", {}},
-                    CheckCase{"[windows]\r\ndevice=PLOTTER \xE9,HPGL,COM2:\r\n", {"Plotter \xE9"}},
-                    CheckCase{"[windows]\r\ndevice=plotter \xC9,x\r\n", {"Plotter \xC9"}}));
+    testing::Values(
+        CheckCase{"NoWindowsSection", "", {}},
+        CheckCase{"EmptyDevice", "[windows]\r\ndevice=\r\n", {}},
+        CheckCase{"NoCommaAfterTheName", "[windows]\r\ndevice=HP LaserJet\r\n", {}},
+        CheckCase{
+            "OtherCaseOfAToZ", "[windows]\r\ndevice=hp laserjet,HPPCL,LPT1:\r\n", {"HP LaserJet"}},
+        CheckCase{"BlankBeforeTheComma", "[windows]\r\ndevice=HP LaserJet ,HPPCL,LPT1:\r\n", {}},
+        CheckCase{"OtherCaseButTheAccentedLetter",
+                  "[windows]\r\ndevice=PLOTTER \xE9,HPGL,COM2:\r\n",
+                  {"Plotter \xE9"}},
+        CheckCase{"AccentedCapitalKeptApart",
+                  "[windows]\r\ndevice=plotter \xC9,x\r\n",
+                  {"Plotter \xC9"}}),
+    [](const testing::TestParamInfo<CheckCase>& each) { return std::string(each.param.label); });
 
 struct ChoiceCase {
     const char* label;
@@ -162,6 +175,10 @@ struct ChoiceCase {
     int index;
     const char* device;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class PrinterChoiceTest : public PrinterMenuTest, public testing::WithParamInterface<ChoiceCase> {};
 

@@ -28,6 +28,10 @@ struct PictureCase {
     const std::set<std::uint32_t>* allowed;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class PictureTest : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureTest, HasItsSizeAndOnlyItsPaletteColours) {

@@ -14,6 +14,7 @@ using win16::testing::Thunk;
 class Bind32Test : public BridgeFixture {};
 
 struct MaskCase {
+    const char* what;
     std::string letters;
     win32::DWORD pointerMask;
     win32::DWORD windowMask;
@@ -37,11 +38,16 @@ TEST_P(Bind32MaskTest, BuildsTheMasksWithTheFirstLetterHighest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Letters, Bind32MaskTest,
-    ::testing::Values(MaskCase{"", 0, 0}, MaskCase{"ip", 1, 0}, MaskCase{"pw", 2, 1},
-                      MaskCase{"wip", 1, 4}, MaskCase{"p" + std::string(31, 'i'), 0x80000000u, 0},
-                      MaskCase{"w" + std::string(30, 'i') + "p", 1, 0x80000000u}));
+    ::testing::Values(MaskCase{"NoLetters", "", 0, 0}, MaskCase{"ValueThenPointer", "ip", 1, 0},
+                      MaskCase{"PointerThenWindow", "pw", 2, 1},
+                      MaskCase{"WindowValuePointer", "wip", 1, 4},
+                      MaskCase{"PointerFirstOf32", "p" + std::string(31, 'i'), 0x80000000u, 0},
+                      MaskCase{"WindowFirstPointerLastOf32", "w" + std::string(30, 'i') + "p", 1,
+                               0x80000000u}),
+    NamedByWhat{});
 
 struct RejectedLetters {
+    const char* what;
     std::string letters;
     std::int32_t failure;
 };
@@ -61,9 +67,12 @@ TEST_P(Bind32RejectTest, FailsBeforeAnythingIsLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Letters, Bind32RejectTest,
-                         ::testing::Values(RejectedLetters{std::string(33, 'i'), -34},
-                                           RejectedLetters{"iP", -3}, RejectedLetters{"ix", -3},
-                                           RejectedLetters{"i p", -4}));
+                         ::testing::Values(RejectedLetters{"ThirtyThree", std::string(33, 'i'),
+                                                           -34},
+                                           RejectedLetters{"CapitalP", "iP", -3},
+                                           RejectedLetters{"UnknownLetter", "ix", -3},
+                                           RejectedLetters{"Blank", "i p", -4}),
+                         NamedByWhat{});
 
 TEST_F(Bind32Test, ALibraryThatDoesNotLoadLeavesNothingToRelease) {
     EXPECT_EQ(Bind32("Record", "nosuchlibrary", "i"), -2);
