@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "RunningProgram.h"
@@ -40,6 +39,30 @@ constexpr int kItemsBeforePrinters = 4;
 
 // Where the Fusion style puts a menu's check marks: the first columns inside its frame.
 constexpr int kCheckColumnWidth = 24;
+
+// The lines of text of a menu and its check marks, told apart by their columns.
+struct MenuPicture {
+    MenuPicture(const Screenshot& screen, const Rect& menu)
+        : lines(darkBands(screen, {menu.x + kCheckColumnWidth + 2, menu.y,
+                                   menu.width - kCheckColumnWidth - 4, menu.height})),
+          checks(darkBands(screen, {menu.x + 2, menu.y, kCheckColumnWidth, menu.height})) {}
+
+    // The line beside the single check mark, if there is exactly one.
+    std::optional<std::size_t> checkedLine() const {
+        if (checks.size() != 1) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].top <= checks[0].middle() && checks[0].middle() <= lines[i].bottom) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Band> lines;
+    std::vector<Band> checks;
+};
 
 class VantrelOnDisplay : public testing::Test {
 protected:
@@ -105,8 +128,20 @@ protected:
                        std::find(before.begin(), before.end(), w.id) == before.end();
             },
             "the tray menu after a click with button " + std::to_string(button));
-        // Let it paint before the screen is read.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // It is painted once two looks at it find the same lines of text, the fixed items at
+        // least.
+        std::vector<Band> seen;
+        if (menu) {
+            waitUntil(
+                [&] {
+                    const std::vector<Band> lines =
+                        MenuPicture(takeScreenshot("vantrel-menu-painting"), menu->frame).lines;
+                    const bool painted = lines.size() >= kItemsBeforePrinters && lines == seen;
+                    seen = lines;
+                    return painted;
+                },
+                "the tray menu painted");
+        }
         return menu;
     }
 
@@ -115,30 +150,6 @@ protected:
     TempFolder folder_;
     std::unique_ptr<RunningProgram> program_;
     Rect icon_;
-};
-
-// The lines of text of a menu and its check marks, told apart by their columns.
-struct MenuPicture {
-    MenuPicture(const Screenshot& screen, const Rect& menu)
-        : lines(darkBands(screen, {menu.x + kCheckColumnWidth + 2, menu.y,
-                                   menu.width - kCheckColumnWidth - 4, menu.height})),
-          checks(darkBands(screen, {menu.x + 2, menu.y, kCheckColumnWidth, menu.height})) {}
-
-    // The line beside the single check mark, if there is exactly one.
-    std::optional<std::size_t> checkedLine() const {
-        if (checks.size() != 1) {
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].top <= checks[0].middle() && checks[0].middle() <= lines[i].bottom) {
-                return i;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::vector<Band> lines;
-    std::vector<Band> checks;
 };
 
 TEST_F(VantrelOnDisplay, ItsYellowPrinterIconAndTipAreInTheTray) {

@@ -85,6 +85,7 @@ struct Band {
     int bottom = 0;  // the last row
 
     int middle() const { return (top + bottom) / 2; }
+    bool operator==(const Band&) const = default;
 };
 std::vector<Band> darkBands(const Screenshot&, const Rect& area);
 

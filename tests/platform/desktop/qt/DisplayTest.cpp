@@ -1,6 +1,7 @@
 #include "DisplayTest.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -48,11 +49,10 @@ bool DisplayTest::waitUntil(const std::function<bool()>& done, const std::string
 }
 
 QImage DisplayTest::screenshot(const std::string& name) {
-    // Let Qt paint what is pending before the screen is read.
-    for (int i = 0; i < 5; ++i) {
-        desktop->processPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Qt paints what is pending and waits until the X server has handled it, so the screen
+    // shows it when it is read.
+    desktop->processPending();
+    QGuiApplication::sync();
     const std::string path = outputFolder() + "/" + name + ".png";
     runOrFail({"import", "-window", "root", path});
     QImage image(QString::fromStdString(path));
