@@ -15,8 +15,6 @@
 #include "desktop/headless/HeadlessDesktop.h"
 #include "desktop/headless/ScriptError.h"
 #include "testsupport/TempFolder.h"
-#include "tray/Bridge32.h"
-#include "tray/Bridge32Testing.h"
 #include "vcl/Application.h"
 #include "vcl/SysUtils.h"
 #include "vcl/System.h"
@@ -78,12 +76,11 @@ std::string TrayLine(const std::string& verb, const std::string& window, int fla
            " icon=" + icon + " tip=\"" + tip + "\" -> 1";
 }
 
-// What the design does before the loop runs: the icon goes in without picture or tip, then
-// takes both; Run then shows the taskbar button and the form.
+// The form puts its icon into the tray as it is made; Run then shows the taskbar button and
+// the form.
 std::vector<std::string> StartLines(const std::string& window) {
     return {
-        TrayLine("add", window, 1, "-", ""),
-        TrayLine("modify", window, 7, "SCRIPTED", "Scripted tray"),
+        TrayLine("add", window, 7, "SCRIPTED", "Scripted tray"),
         "taskbar show \"Plot Desk\"",
         "window ScriptedForm show 100,80 248x127 \"Scripted\"",
     };
@@ -96,10 +93,8 @@ protected:
     void SetUp() override {
         win16::testing::Reset();
         win32::testing::Reset();
-        tray::testing::ResetBridge();
         vcl::testing::ResetApplication();
         ExitProc = nullptr;
-        tray::StartBridge();
         // Two pixels are picture enough: the transcript names the icon by its resource.
         const desktop::Image picture{
             std::string(kScriptedIconName), 2, 1, {0xFF000000u, 0xFFFFFF00u}};
@@ -110,7 +105,6 @@ protected:
     void TearDown() override {
         vcl::testing::ResetApplication();
         ExitProc = nullptr;
-        tray::testing::ResetBridge();
         if (desktop::installed()) {
             desktop::uninstall();
         }
@@ -207,14 +201,14 @@ TEST_F(ScriptedSession, EveryLayerAnswersTheScriptUntilTheMenuClosesTheMainForm)
     EXPECT_EQ(ExitProc, nullptr) << "the chain ran to its end";
 }
 
-// The icon frees itself from inside its own window's message; the form's destruction later
-// must not ask the shell a second time.
+// The session's end asks every window of the library; the icon's window takes the icon out,
+// and the form's destruction later must not ask the shell a second time.
 TEST_F(ScriptedSession, TheSessionsEndTakesTheIconOutOnceAndTheProgramGoesOn) {
     desktop::headless::HeadlessDesktop& screen = Start("endsession\nclose ScriptedForm\n");
     const std::string window = TrayWindow();
 
     Application.Run();
-    EXPECT_EQ(form_->TrayIcon1, nullptr);
+    EXPECT_EQ(win32::testing::TrayIconCount(), 0u);
     RunExitChain();
 
     std::vector<std::string> expected = StartLines(window);

@@ -36,12 +36,6 @@ constexpr const char* kScriptedDesign = R"(object ScriptedForm: TScriptedForm
       OnClick = Button1Click
     end
   end
-  object TrayIcon1: TTrayIcon
-    Enabled = True
-    Icon = 'SCRIPTED'
-    OnClick = TrayIcon1Click
-    Tip = 'Scripted tray'
-  end
   object Timer1: TTimer
     Interval = 3000
     OnTimer = Timer1Timer
@@ -93,7 +87,6 @@ TScriptedForm::TScriptedForm(TComponent* owner) : TForm(owner) {
     RegisterField("Panel1", Panel1);
     RegisterField("Label1", Label1);
     RegisterField("Button1", Button1);
-    RegisterField("TrayIcon1", TrayIcon1);
     RegisterField("Timer1", Timer1);
     RegisterField("PopupMenu1", PopupMenu1);
     RegisterField("Hello1", Hello1);
@@ -101,12 +94,13 @@ TScriptedForm::TScriptedForm(TComponent* owner) : TForm(owner) {
     RegisterField("Close1", Close1);
     RegisterField("OpenDialog1", OpenDialog1);
     PublishMethod("Button1Click", &TScriptedForm::Button1Click);
-    PublishMethod("TrayIcon1Click", &TScriptedForm::TrayIcon1Click);
     PublishMethod("Timer1Timer", &TScriptedForm::Timer1Timer);
     PublishMethod("Hello1Click", &TScriptedForm::Hello1Click);
     PublishMethod("Open1Click", &TScriptedForm::Open1Click);
     PublishMethod("Close1Click", &TScriptedForm::Close1Click);
     SetDesign(kScriptedDesign);
+    TrayIcon1 = new TShellIcon(this, kScriptedIconName, "Scripted tray");
+    TrayIcon1->OnClick = [this](std::int16_t X, std::int16_t Y) { TrayIcon1Click(X, Y); };
 }
 
 void TScriptedForm::Button1Click(TObject*) {
@@ -115,8 +109,7 @@ void TScriptedForm::Button1Click(TObject*) {
     Label1->SetCaption(answer == win16::IDYES ? "Changes kept" : "Changes dropped");
 }
 
-void TScriptedForm::TrayIcon1Click(TObject*, TMouseButton, TShiftState, std::int16_t X,
-                                   std::int16_t Y) {
+void TScriptedForm::TrayIcon1Click(std::int16_t X, std::int16_t Y) {
     PopupMenu1->Popup(X, Y);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-// A small form that uses every layer the way the program does: a panel with a label and a
-// button, a tray icon whose click opens a popup menu at the cursor, a timer that hides the
-// form, a file dialog and message boxes.
+// A small form that uses every layer of the platform the way the program does: a panel with a
+// label and a button, a tray icon whose click opens a popup menu at the cursor, a timer that
+// hides the form, a file dialog and message boxes.
 
 #include <string>
 #include <string_view>
 
-#include "tray/TrayIcon.h"
+#include "ShellIcon.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -26,7 +26,7 @@ public:
     TPanel* Panel1 = nullptr;
     TLabel* Label1 = nullptr;
     TButton* Button1 = nullptr;
-    tray::TTrayIcon* TrayIcon1 = nullptr;
+    TShellIcon* TrayIcon1 = nullptr;
     TTimer* Timer1 = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
     TMenuItem* Hello1 = nullptr;
@@ -35,8 +35,7 @@ public:
     TOpenDialog* OpenDialog1 = nullptr;
 
     void Button1Click(TObject* Sender);
-    void TrayIcon1Click(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int16_t X,
-                        std::int16_t Y);
+    void TrayIcon1Click(std::int16_t X, std::int16_t Y);
     void Timer1Timer(TObject* Sender);
     void Hello1Click(TObject* Sender);
     // Shows the first line of the chosen file; the next dialog opens in that file's folder.
