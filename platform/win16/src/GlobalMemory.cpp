@@ -1,7 +1,7 @@
 #include "win16/GlobalMemory.h"
 
-#include "FallibleCalls.h"
 #include "GlobalBlocks.h"
+#include "KernelCalls.h"
 #include "Segments.h"
 
 namespace win16 {
@@ -37,15 +37,15 @@ bool validSize(DWORD bytes) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
-    return detail::fallibleCalls().globalAlloc(flags, bytes);
+    return detail::kernelCalls().globalAlloc(flags, bytes);
 }
 
 FarPtr GlobalLock(HGLOBAL handle) {
-    return detail::fallibleCalls().globalLock(handle);
+    return detail::kernelCalls().globalLock(handle);
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL handle, DWORD bytes, UINT flags) {
-    return detail::fallibleCalls().globalReAlloc(handle, bytes, flags);
+    return detail::kernelCalls().globalReAlloc(handle, bytes, flags);
 }
 
 HGLOBAL detail::systemGlobalAlloc(UINT flags, DWORD bytes) {
@@ -102,6 +102,10 @@ HGLOBAL detail::systemGlobalReAlloc(HGLOBAL handle, DWORD bytes, UINT flags) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
+    return detail::kernelCalls().globalFree(handle);
+}
+
+HGLOBAL detail::systemGlobalFree(HGLOBAL handle) {
     Block* block = find(handle);
     if (block == nullptr) {
         return handle;

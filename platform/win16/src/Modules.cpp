@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FallibleCalls.h"
+#include "KernelCalls.h"
 #include "Modules16.h"
 #include "Segments.h"
 #include "caseatoz/CaseAtoZ.h"
@@ -58,6 +58,10 @@ HINSTANCE programModule() {
     return handleOf(0);
 }
 
+HINSTANCE kernelModule() {
+    return handleOf(1);
+}
+
 HINSTANCE systemLoadLibrary(const char* name) {
     auto& s = moduleState();
     if (name == nullptr) {
@@ -76,16 +80,20 @@ HINSTANCE systemLoadLibrary(const char* name) {
 }  // namespace detail
 
 HINSTANCE LoadLibrary(const char* name) {
-    return detail::fallibleCalls().loadLibrary(name);
+    return detail::kernelCalls().loadLibrary(name);
 }
 
 FARPROC GetProcAddress(HINSTANCE instance, const char* name) {
+    return detail::kernelCalls().getProcAddress(instance, name);
+}
+
+FARPROC detail::systemGetProcAddress(HINSTANCE instance, const char* name) {
     Module* module = find(instance);
     if (module == nullptr || module->loads == 0 || name == nullptr) {
         return 0;
     }
     const std::string key = caseatoz::folded(name);
-    const auto exports = instance == handleOf(1) ? detail::kernelExports() : module->exports;
+    const auto exports = instance == kernelModule() ? kernelExports() : module->exports;
     for (const auto& [exported, address] : exports) {
         if (exported == key) {
             return address;
@@ -97,7 +105,8 @@ FARPROC GetProcAddress(HINSTANCE instance, const char* name) {
 void FreeLibrary(HINSTANCE instance) {
     Module* module = find(instance);
     // The program and KERNEL stay resident whatever their count says.
-    const int resident = instance == handleOf(0) || instance == handleOf(1) ? 1 : 0;
+    const int resident =
+        instance == detail::programModule() || instance == detail::kernelModule() ? 1 : 0;
     if (module != nullptr && module->loads > resident) {
         --module->loads;
     }

@@ -34,6 +34,7 @@ ModuleState& moduleState();
 std::string moduleKey(std::string_view name);
 
 HINSTANCE programModule();
+HINSTANCE kernelModule();
 
 // KERNEL's generic thunks: whether the system has them, and their far addresses once made.
 struct KernelThunkState {

@@ -1,10 +1,11 @@
 #include "win16/Testing.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "FallibleCalls.h"
 #include "GlobalBlocks.h"
+#include "KernelCalls.h"
 #include "Modules16.h"
 #include "ResourceState.h"
 #include "Segments.h"
@@ -20,6 +21,7 @@ namespace {
 struct ThunkLog {
     std::array<int, 4> calls{};
     std::vector<std::string> releases;
+    ThunkWatcher watcher;
 };
 
 ThunkLog& thunkLog() {
@@ -49,6 +51,11 @@ void watchThunks() {
         FarRoutine system = routines.at(address);
         routines[address] = [thunk, system](std::span<const DWORD> args) {
             ++thunkLog().calls[static_cast<std::size_t>(thunk)];
+            if (thunkLog().watcher) {
+                if (const std::optional<DWORD> answer = thunkLog().watcher(thunk, args)) {
+                    return *answer;
+                }
+            }
             const DWORD result = system(args);
             if (thunk == Thunk::FreeLibrary32W && result != 0) {
                 thunkLog().releases.push_back(win32::testing::LibraryName(args[0]));
@@ -56,6 +63,26 @@ void watchThunks() {
             return result;
         };
     }
+}
+
+std::vector<std::string>& hiddenKernelExports() {
+    static std::vector<std::string> hidden;
+    return hidden;
+}
+
+std::vector<FreedBlock>& freedBlocks() {
+    static std::vector<FreedBlock> freed;
+    return freed;
+}
+
+HGLOBAL freeAndLog(HGLOBAL handle) {
+    const auto block = detail::globalBlocks().find(handle);
+    const int locks = block == detail::globalBlocks().end() ? 0 : block->second.locks;
+    const HGLOBAL result = detail::systemGlobalFree(handle);
+    if (result == 0) {
+        freedBlocks().push_back({handle, locks});
+    }
+    return result;
 }
 
 }  // namespace
@@ -67,28 +94,31 @@ void Reset() {
     detail::segmentTable() = {};
     detail::moduleState() = {};
     detail::kernelThunkState() = {};
-    detail::fallibleCalls() = {};
+    detail::kernelCalls() = {};
+    detail::kernelCalls().globalFree = freeAndLog;
     thunkLog() = {};
+    freedBlocks().clear();
+    hiddenKernelExports().clear();
     watchThunks();
 }
 
 void FailNextGlobalAlloc() {
-    detail::fallibleCalls().globalAlloc = [](UINT, DWORD) -> HGLOBAL {
-        detail::fallibleCalls().globalAlloc = detail::systemGlobalAlloc;
+    detail::kernelCalls().globalAlloc = [](UINT, DWORD) -> HGLOBAL {
+        detail::kernelCalls().globalAlloc = detail::systemGlobalAlloc;
         return 0;
     };
 }
 
 void FailNextGlobalReAlloc() {
-    detail::fallibleCalls().globalReAlloc = [](HGLOBAL, DWORD, UINT) -> HGLOBAL {
-        detail::fallibleCalls().globalReAlloc = detail::systemGlobalReAlloc;
+    detail::kernelCalls().globalReAlloc = [](HGLOBAL, DWORD, UINT) -> HGLOBAL {
+        detail::kernelCalls().globalReAlloc = detail::systemGlobalReAlloc;
         return 0;
     };
 }
 
 void FailNextGlobalLock() {
-    detail::fallibleCalls().globalLock = [](HGLOBAL) -> FarPtr {
-        detail::fallibleCalls().globalLock = detail::systemGlobalLock;
+    detail::kernelCalls().globalLock = [](HGLOBAL) -> FarPtr {
+        detail::kernelCalls().globalLock = detail::systemGlobalLock;
         return 0;
     };
 }
@@ -100,8 +130,8 @@ void FailNextLoadLibrary(HINSTANCE result) {
     // A routine pointer holds no result, so the result waits here for the call.
     static HINSTANCE failure = 0;
     failure = result;
-    detail::fallibleCalls().loadLibrary = [](const char*) {
-        detail::fallibleCalls().loadLibrary = detail::systemLoadLibrary;
+    detail::kernelCalls().loadLibrary = [](const char*) {
+        detail::kernelCalls().loadLibrary = detail::systemLoadLibrary;
         return failure;
     };
 }
@@ -112,6 +142,27 @@ int ThunkCalls(Thunk thunk) {
 
 const std::vector<std::string>& Releases() {
     return thunkLog().releases;
+}
+
+void WatchThunks(ThunkWatcher watcher) {
+    thunkLog().watcher = std::move(watcher);
+}
+
+void HideKernelExport(const std::string& name) {
+    hiddenKernelExports().push_back(caseatoz::folded(name));
+    detail::kernelCalls().getProcAddress = [](HINSTANCE instance, const char* routine) -> FARPROC {
+        const auto& hidden = hiddenKernelExports();
+        if (instance == detail::kernelModule() && routine != nullptr &&
+            std::find(hidden.begin(), hidden.end(), caseatoz::folded(routine)) != hidden.end()) {
+            return 0;
+        }
+        return detail::systemGetProcAddress(instance, routine);
+    };
+}
+
+void ShowKernelExports() {
+    hiddenKernelExports().clear();
+    detail::kernelCalls().getProcAddress = detail::systemGetProcAddress;
 }
 
 void RegisterModule(const std::string& name,
@@ -142,6 +193,10 @@ int ModuleLoadCount(const char* name) {
 
 int GlobalBlockCount() {
     return static_cast<int>(detail::globalBlocks().size());
+}
+
+const std::vector<FreedBlock>& FreedBlocks() {
+    return freedBlocks();
 }
 
 }  // namespace win16::testing
