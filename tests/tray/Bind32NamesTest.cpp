@@ -64,6 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Plain126", NameOf(126), "", NameOf(126), true}),
     NamedByWhat{});
 
+TEST_F(BridgeFixture, TheDecoratedNameWinsOverTheNarrowOne) {
+    RegisterTestLibrary({{"_Both@4", Recording("_Both@4")}, {"BothA", Recording("BothA")}},
+                        kFormsLibrary);
+    const std::int32_t binding = Bind32("Both", kFormsLibrary, "i");
+    ASSERT_EQ(binding, 0);
+    Invoke32(DWORD{1}, binding);
+    ASSERT_EQ(win32::testing::RecordedCalls().size(), 1u);
+    EXPECT_EQ(win32::testing::RecordedCalls()[0].routine, "_Both@4");
+}
+
 TEST_F(BridgeFixture, ThePlainNameWinsOverTheOtherForms) {
     RegisterTestLibrary({{"Both", Recording("Both")}, {"BothA", Recording("BothA")}},
                         kFormsLibrary);

@@ -1,3 +1,5 @@
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,7 @@ TEST_F(Bind32Test, FindsTheThunksOnceAndReleasesTheProbedLibrary) {
     ASSERT_EQ(Bind32("Record", kTestLibrary, "i"), 1);
     EXPECT_TRUE(Snapshot().initialised);
     EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 1 + 2);
+    EXPECT_EQ(win16::testing::ModuleLoadCount("KERNEL"), 0) << "the search released KERNEL";
     EXPECT_EQ(win32::testing::LoadCount("kernel32"), 0);
     EXPECT_EQ(win32::testing::LoadCount(kTestLibrary), 2) << "every entry holds a load";
 }
@@ -105,9 +108,24 @@ TEST_F(Bind32Test, AFailedDeclarationLeavesBindFailedSetForTheRun) {
     EXPECT_TRUE(BindFailed());
 }
 
+// Answers 0 in the thunk's place when it is asked for `name`, as a 32-bit side without it
+// would: the name is the first argument of LoadLibraryEx32W, the second of GetProcAddress32W.
+void Lacking(Thunk lookUp, const char* name) {
+    win16::testing::WatchThunks(
+        [lookUp, name](Thunk thunk, std::span<const DWORD> args) -> std::optional<DWORD> {
+            if (thunk != lookUp) {
+                return std::nullopt;
+            }
+            const DWORD asked = thunk == Thunk::LoadLibraryEx32W ? args[0] : args[1];
+            return win16::ReadFarString(asked) == name ? std::optional<DWORD>(0) : std::nullopt;
+        });
+}
+
 struct MissingThunks {
     const char* what;
     void (*arrange)();
+    void (*repair)();
+    int probes;  // loads of kernel32 that the search tries
 };
 
 class Bind32ThunkTest : public Bind32Test, public ::testing::WithParamInterface<MissingThunks> {};
@@ -118,18 +136,27 @@ TEST_P(Bind32ThunkTest, FailsSilentlyAndSearchesAgainNextTime) {
     EXPECT_TRUE(BindFailed());
     EXPECT_FALSE(Snapshot().initialised);
     EXPECT_EQ(win16::testing::GlobalBlockCount(), 0);
-    EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), 0);
+    EXPECT_EQ(Thunks(Thunk::LoadLibraryEx32W), GetParam().probes);
+    EXPECT_EQ(win16::testing::ModuleLoadCount("KERNEL"), 0) << "the search released KERNEL";
+    EXPECT_EQ(win32::testing::LoadCount("kernel32"), 0);
 
-    win16::SetKernelThunks(win16::KernelThunks::Present);
+    GetParam().repair();
     EXPECT_EQ(Bind32("Shell_NotifyIcon", "shell32", "ip"), 0);
     EXPECT_TRUE(Snapshot().initialised);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, Bind32ThunkTest,
-    ::testing::Values(MissingThunks{"NoThunks",
-                                    [] { win16::SetKernelThunks(win16::KernelThunks::Absent); }},
-                      MissingThunks{"NoKernel", [] { win16::testing::FailNextLoadLibrary(2); }}),
+    ::testing::Values(
+        MissingThunks{"NoThunks", [] { win16::SetKernelThunks(win16::KernelThunks::Absent); },
+                      [] { win16::SetKernelThunks(win16::KernelThunks::Present); }, 0},
+        MissingThunks{"NoKernel", [] { win16::testing::FailNextLoadLibrary(2); }, [] {}, 0},
+        MissingThunks{"NoCallProc32W", [] { win16::testing::HideKernelExport("CALLPROC32W"); },
+                      [] { win16::testing::ShowKernelExports(); }, 1},
+        MissingThunks{"NoKernel32ToProbe", [] { Lacking(Thunk::LoadLibraryEx32W, "kernel32"); },
+                      [] { win16::testing::WatchThunks({}); }, 1},
+        MissingThunks{"NoProbeAddress", [] { Lacking(Thunk::GetProcAddress32W, "GetLastError"); },
+                      [] { win16::testing::WatchThunks({}); }, 1}),
     NamedByWhat{});
 
 TEST_F(Bind32Test, DeclaresTheShellRoutineUnderItsNarrowName) {

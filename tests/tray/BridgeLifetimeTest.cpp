@@ -59,6 +59,7 @@ TEST_P(BridgeExitTest, ReleasesTheEntriesFromTheLastToTheFirstAndFreesTheTable) 
     const int freesBefore = Thunks(Thunk::FreeLibrary32W);
     const int otherThunksBefore = Thunks(Thunk::CallProc32W) + Thunks(Thunk::LoadLibraryEx32W) +
                                   Thunks(Thunk::GetProcAddress32W);
+    const win16::HGLOBAL table = Snapshot().tableHandle;
 
     vcl::RunExitChain();
     EXPECT_EQ(loadsSeenByPreviousExitProc, 0) << "the bridge ran first";
@@ -71,6 +72,11 @@ TEST_P(BridgeExitTest, ReleasesTheEntriesFromTheLastToTheFirstAndFreesTheTable) 
         EXPECT_EQ(win32::testing::LoadCount(library), 0) << library;
     }
     EXPECT_EQ(win16::testing::GlobalBlockCount(), 0);
+    std::vector<win16::testing::FreedBlock> freed;
+    if (!c.declared.empty()) {
+        freed.push_back({table, 0});
+    }
+    EXPECT_EQ(win16::testing::FreedBlocks(), freed) << "the table is unlocked before it is freed";
     const BridgeSnapshot after = Snapshot();
     EXPECT_EQ(after.table, 0u);
     EXPECT_EQ(after.tableHandle, 0);

@@ -102,6 +102,35 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](win16::HWND w) { return DWORD{w + 100u}; }}),
     NamedByWhat{});
 
+// The first letter stands for the highest bit of each mask, so "wpi" converts the first
+// argument as a window and the second as a pointer, and leaves the third alone.
+TEST_F(Invoke32Test, MixedLettersConvertEachArgumentByItsOwnLetter) {
+    const win16::HWND window = win16::CreateWindow([](auto...) { return 0; });
+    const std::int32_t binding = Bind32("Record", kTestLibrary, "wpi");
+    ASSERT_EQ(binding, 0);
+    const win16::FarText text("mixed");
+
+    Invoke32(DWORD{window}, text.pointer(), DWORD{window}, binding);
+    const std::vector<DWORD>& args = OnlyCallArguments();
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], win32::Handle32Of(window));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(win32::ResolveFlat(args[1], 6))), "mixed");
+    EXPECT_EQ(args[2], DWORD{window});
+}
+
+// The capture goes only to a window: while another window holds it, a number that names no
+// window must not come back as the holder's handle.
+TEST_F(Invoke32Test, ANumberOfNoWindowPassesUntouchedWhileAnotherWindowHoldsTheCapture) {
+    const win16::HWND holder = win16::CreateWindow([](auto...) { return 0; });
+    const std::int32_t binding = Bind32("Record", kTestLibrary, "w");
+    ASSERT_EQ(binding, 0);
+    win16::SetCapture(holder);
+
+    Invoke32(DWORD{holder + 100u}, binding);
+    EXPECT_EQ(OnlyCallArguments(), std::vector<DWORD>{holder + 100u});
+    EXPECT_EQ(win16::GetCapture(), holder);
+}
+
 TEST_F(Invoke32Test, GivesTheCaptureBackAndLooksTheCaptureRoutineUpOnce) {
     const win16::HWND window = win16::CreateWindow([](auto...) { return 0; });
     const win16::HWND holder = win16::CreateWindow([](auto...) { return 0; });
