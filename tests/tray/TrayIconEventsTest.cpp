@@ -58,10 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                       MouseCase{"MovedOnePixel",
                                 "cursor 10 20\ntray press left\ncursor 11 20\ntray release left\n",
                                 {"Down 0 10,20", "Up 0 11,20"}},
+                      MouseCase{"MovedOnePixelDown",
+                                "cursor 10 20\ntray press left\ncursor 10 21\ntray release left\n",
+                                {"Down 0 10,20", "Up 0 10,21"}},
                       MouseCase{"DoubleClick",
                                 "cursor 10 20\ntray dblclick left\n",
                                 {"Down 0 10,20", "Up 0 10,20", "Click 0 10,20", "DblClick 0 10,20",
                                  "Up 0 10,20"}},
+                      MouseCase{"RightDoubleClick",
+                                "cursor 10 20\ntray dblclick right\n",
+                                {"Down 1 10,20", "Up 1 10,20", "Click 1 10,20", "DblClick 1 10,20",
+                                 "Up 1 10,20"}},
+                      MouseCase{"MiddleDoubleClick",
+                                "cursor 10 20\ntray dblclick middle\n",
+                                {"Down 2 10,20", "Up 2 10,20", "Click 2 10,20", "DblClick 2 10,20",
+                                 "Up 2 10,20"}},
                       MouseCase{"LeftDownRightUp",
                                 "cursor 10 20\ntray press left\ntray release right\n",
                                 {"Down 0 10,20", "Up 1 10,20", "Click 1 10,20"}},
@@ -87,15 +98,66 @@ TEST_F(TrayIconEventsTest, OtherMessagesRaiseNothingAndAreAnsweredZero) {
     EXPECT_EQ(events, std::vector<std::string>{"Down 0 0,0"});
 }
 
-TEST_F(TrayIconEventsTest, AHandlerThatFreesTheComponentEndsTheButtonUp) {
+struct FreeingHandler {
+    const char* what;
+    void (TTrayIcon::*install)(vcl::TMouseEvent handler);
+    std::vector<std::string> events;  // raised before the handler freed it
+};
+
+class TrayIconFreedByAHandlerTest : public TrayIconEventsTest,
+                                    public ::testing::WithParamInterface<FreeingHandler> {};
+
+// The button-up ends where the component is gone: nothing after the handler may touch it.
+TEST_P(TrayIconFreedByAHandlerTest, EndsTheButtonUp) {
     desktop::headless::HeadlessDesktop& headless =
         InstallDesktop("cursor 10 20\ntray click left\n");
     TTrayIcon& icon = MakeWatchedIcon();
-    icon.SetOnClick([&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, std::int16_t,
-                        std::int16_t) { delete &icon; });
+    (icon.*GetParam().install)([&](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, std::int16_t,
+                                   std::int16_t) { delete &icon; });
     headless.run();
     EXPECT_EQ(field_, nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{"Down 0 10,20", "Up 0 10,20"}));
+    EXPECT_EQ(events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, TrayIconFreedByAHandlerTest,
+    ::testing::Values(FreeingHandler{"OnMouseUp", &TTrayIcon::SetOnMouseUp, {"Down 0 10,20"}},
+                      FreeingHandler{
+                          "OnClick", &TTrayIcon::SetOnClick, {"Down 0 10,20", "Up 0 10,20"}}),
+    NamedByWhat{});
+
+// A handler that runs a modal loop (the tray menu) lets further tray messages in while it
+// runs; the press position stays remembered for them until OnClick has returned.
+TEST_F(TrayIconEventsTest, ThePressPositionLastsUntilOnClickReturns) {
+    desktop::headless::HeadlessDesktop& headless =
+        InstallDesktop("cursor 10 20\ntray click left\n");
+    TTrayIcon& icon = MakeWatchedIcon();
+    const vcl::TMouseEvent watchClick = icon.OnClick();
+    bool nested = false;
+    icon.SetOnClick([&](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift,
+                        std::int16_t x, std::int16_t y) {
+        watchClick(sender, button, shift, x, y);
+        if (!nested) {
+            nested = true;
+            win16::SendMessage(icon.Window(), kTrayCallbackMessage, 0, win16::WM_LBUTTONUP);
+        }
+    });
+    headless.run();
+    win16::SendMessage(icon.Window(), kTrayCallbackMessage, 0, win16::WM_LBUTTONUP);
+    EXPECT_EQ(events, (std::vector<std::string>{"Down 0 10,20", "Up 0 10,20", "Click 0 10,20",
+                                                "Up 0 10,20", "Click 0 10,20", "Up 0 10,20"}))
+        << "the up inside OnClick clicks, the one after it does not";
+}
+
+// A double-click neither takes the place of the press nor forgets it.
+TEST_F(TrayIconEventsTest, ADoubleClickKeepsThePressPosition) {
+    InstallDesktop();
+    TTrayIcon& icon = MakeWatchedIcon();
+    icon.DoMouseDown(&icon, vcl::TMouseButton::mbLeft, {}, 10, 20);
+    icon.DoDblClick(&icon, vcl::TMouseButton::mbLeft, {}, 30, 40);
+    icon.DoMouseUp(&icon, vcl::TMouseButton::mbLeft, {}, 10, 20);
+    EXPECT_EQ(events, (std::vector<std::string>{"Down 0 10,20", "DblClick 0 30,40", "Up 0 10,20",
+                                                "Click 0 10,20"}));
 }
 
 class TrayIconEndSessionTest : public TrayIconEventsTest {};

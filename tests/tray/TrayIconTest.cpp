@@ -1,3 +1,5 @@
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "vcl/Design.h"
 #include "vcl/Graphics.h"
 #include "win16/Resources.h"
+#include "win16/Windows.h"
 
 namespace tray::testing {
 namespace {
@@ -105,6 +108,22 @@ TEST_F(TrayIconTest, SendsOneRequestPerChangeOfEnabled) {
     EXPECT_FALSE(icon.Enabled());
 }
 
+TEST_F(TrayIconTest, TheIconWriterSendsAModificationWhileShown) {
+    InstallDesktop();
+    TTrayIcon& icon = MakeTrayIcon();
+    vcl::TIcon picture;
+    picture.LoadFromImage(TestPicture("TESTICON"));
+    icon.SetIcon(picture);
+    EXPECT_TRUE(TrayRequests().empty()) << "out of the tray, nothing goes to the shell";
+
+    icon.SetEnabled(true);
+    picture.LoadFromImage(TestPicture("OTHERICON"));
+    icon.SetIcon(picture);
+    EXPECT_EQ(TrayRequests(),
+              (std::vector<std::string>{Request("add", icon, 3, "TESTICON", ""),
+                                        Request("modify", icon, 3, "OTHERICON", "")}));
+}
+
 TEST_F(TrayIconTest, AnIconHandleSetStraightIntoTheIconShowsWithTheNextAdd) {
     InstallDesktop();
     TTrayIcon& icon = MakeTrayIcon();
@@ -124,8 +143,18 @@ TEST_F(TrayIconTest, DestructionTakesTheIconOutOfTheTrayAndLeavesTheOwner) {
     const win16::HWND window = icon.Window();
     const std::string deleteRequest = Request("delete", icon, 1, "-", "");
     ASSERT_EQ(field_, &icon);
+    // The shell finds the icon by its window, so the window must still be there for the delete.
+    std::vector<bool> windowAtDelete;
+    win16::testing::WatchThunks(
+        [&](win16::testing::Thunk thunk, std::span<const DWORD> args) -> std::optional<DWORD> {
+            if (thunk == win16::testing::Thunk::CallProc32W && args[0] == NIM_DELETE) {
+                windowAtDelete.push_back(win16::IsWindow(window) != win16::FALSE);
+            }
+            return std::nullopt;
+        });
 
     delete &icon;
+    EXPECT_EQ(windowAtDelete, std::vector<bool>{true});
     EXPECT_EQ(TrayRequests().back(), deleteRequest);
     EXPECT_EQ(win32::testing::TrayIconCount(), 0u);
     EXPECT_FALSE(win16::IsWindow(window));
