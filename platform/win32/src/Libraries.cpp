@@ -31,7 +31,7 @@ std::optional<std::size_t> indexOf(std::string_view name) {
     return std::nullopt;
 }
 
-// A library of the tests is mapped only while a load holds it.
+// A library other than the system's is mapped only while a load holds it.
 bool isMapped(const detail::Library& library) {
     return library.resident || library.loads > 0;
 }

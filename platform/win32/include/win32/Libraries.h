@@ -6,7 +6,7 @@
 // without regard to case and ".dll" may be given; routine names are compared exactly, as the
 // 32-bit loader does. As on Windows, the system libraries are mapped into the process for its
 // whole life: loads and releases only move their counts, and their routines stay callable at a
-// count of 0. A library of the tests is mapped only while it is loaded.
+// count of 0. Any other library is mapped only while it is loaded.
 
 #include <span>
 #include <string_view>
