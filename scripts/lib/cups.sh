@@ -1,7 +1,13 @@
 # shellcheck shell=bash
 # A private CUPS scheduler with a few test printers, for the tests of the printer
-# configuration. Sourced by scripts/test; cups_start DIR starts cupsd with everything under
-# DIR and exports CUPS_SERVER (its socket) and VANTREL_TEST_CUPS=1; cups_stop ends it.
+# configuration. Sourced by scripts/test; cups_start DIR [PRINTER...] starts cupsd with
+# everything under DIR and the test printers (or the printers named), and exports CUPS_SERVER
+# (its socket) and VANTREL_TEST_CUPS=1; cups_stop ends it, also when it was stopped with
+# SIGSTOP.
+#
+# cups_serve DIR [PRINTER...] does the same for a program that needs a scheduler of its own:
+# it prints the scheduler's process id and socket on one line, then keeps it until its
+# standard input ends.
 
 _cups_pid=""
 _cups_dir=""
@@ -106,6 +112,11 @@ _cups_fail() {
 
 cups_start() {
     local dir=$1
+    shift
+    local printers=("$@")
+    if [ ${#printers[@]} -eq 0 ]; then
+        printers=("${_cups_printers[@]}")
+    fi
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
     _cups_dir=$dir
@@ -130,7 +141,7 @@ cups_start() {
     fi
 
     local name
-    for name in "${_cups_printers[@]}"; do
+    for name in "${printers[@]}"; do
         # No -m: a queue without a driver is what "-m raw" made, which CUPS 2.4 deprecates.
         if ! lpadmin -h "$dir/cups.sock" -p "$name" -E -v file:/dev/null \
             >>"$dir/log/lpadmin.out" 2>&1; then
@@ -146,6 +157,8 @@ cups_start() {
 
 cups_stop() {
     if [ -n "$_cups_pid" ]; then
+        # A stopped process keeps SIGTERM pending until it runs again.
+        kill -CONT "$_cups_pid" 2>/dev/null || true
         kill "$_cups_pid" 2>/dev/null || true
         local deadline=$((SECONDS + 10))
         while kill -0 "$_cups_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
@@ -159,4 +172,11 @@ cups_stop() {
     fi
     _cups_pid=""
     unset VANTREL_TEST_CUPS CUPS_SERVER
+}
+
+cups_serve() {
+    trap cups_stop EXIT
+    cups_start "$@" || exit 1
+    echo "$_cups_pid $CUPS_SERVER"
+    while read -r _; do :; done
 }
