@@ -2,25 +2,24 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "DestinationList.h"
+#include "SavedDestinations.h"
+#include "SchedulerConnection.h"
+#include "SchedulerQueues.h"
 #include "caseatoz/CaseAtoZ.h"
 
 namespace printing {
 namespace {
 
-constexpr int kAnswerWithinMsec = 2000;
-
-// A list of destinations that libcups allocated and this object frees.
-struct DestinationList {
-    DestinationList() = default;
-    DestinationList(const DestinationList&) = delete;
-    DestinationList& operator=(const DestinationList&) = delete;
-    ~DestinationList() { cupsFreeDests(count, dests); }
-
-    int count = 0;
-    cups_dest_t* dests = nullptr;
-};
+// How long a later call waits for the late answer of a silent scheduler.
+constexpr int kLateAnswerWithinMsec = 100;
 
 // A destination as CUPS names it: "name" or "name/instance".
 struct DestinationName {
@@ -47,108 +46,190 @@ bool sameDestination(std::string_view a, std::string_view b) {
            (!first.instance || caseatoz::equal(*first.instance, *second.instance));
 }
 
-std::string fullName(const cups_dest_t& dest) {
-    std::string name = dest.name;
-    if (dest.instance != nullptr) {
-        name += '/';
-        name += dest.instance;
-    }
-    return name;
-}
-
-std::string optionOr(const cups_dest_t& dest, const char* option, const char* fallback) {
-    const char* value = cupsGetOption(option, dest.num_options, dest.options);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
 // The default that libcups takes from the environment before any lpoptions file.
-std::optional<std::string> environmentDefault() {
+struct EnvironmentDefault {
+    const char* variable;
+    std::string name;
+};
+
+std::optional<EnvironmentDefault> environmentDefault() {
     if (const char* lpdest = std::getenv("LPDEST")) {
-        return lpdest;
+        return EnvironmentDefault{"LPDEST", lpdest};
     }
     const char* printer = std::getenv("PRINTER");
     if (printer != nullptr && std::string_view(printer) != "lp") {
-        return printer;
+        return EnvironmentDefault{"PRINTER", printer};
     }
     return std::nullopt;
 }
 
-int keepDestination(void* data, unsigned flags, cups_dest_t* dest) {
-    auto* list = static_cast<DestinationList*>(data);
-    if ((flags & CUPS_DEST_FLAGS_REMOVED) == 0) {
-        // cupsCopyDest keeps the list in CUPS's order: by name, then by instance.
-        list->count = cupsCopyDest(dest, list->count, &list->dests);
+// The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
+// out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
+// a queue with saved destinations those (the queue and its instances, spelt as saved), else
+// the queue. Only the saved options are there, so that the list can be saved again as it is.
+DestinationList withQueues(DestinationList saved, const DestinationList& queues) {
+    for (const cups_dest_t& queue : queues) {
+        // Added only where nothing is saved for the queue.
+        saved.count = cupsAddDest(queue.name, nullptr, saved.count, &saved.dests);
     }
-    return 1;
+    return saved;
 }
 
-}  // namespace
-
-bool CupsPrinters::schedulerAnswers() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kAnswerWithinMsec, nullptr);
-    if (http == nullptr) {
-        return false;
-    }
-    httpSetTimeout(http, kAnswerWithinMsec / 1000.0, nullptr, nullptr);
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    bool answered = response != nullptr;
-    ippDelete(response);
-    httpClose(http);
-    return answered;
+const cups_dest_t* queueOf(const cups_dest_t& dest, const Queues& queues) {
+    return cupsGetDest(dest.name, nullptr, queues.list.count, queues.list.dests);
 }
 
-std::vector<Destination> CupsPrinters::destinations() {
-    // cupsGetDests2 would also wait for printers announced on the network (a quarter of a
-    // second whenever Avahi runs, whether or not any printer answers); a timeout of 0
-    // lists the scheduler's queues and the saved instances only, which is what a click needs.
-    DestinationList list;
-    cupsEnumDests(CUPS_DEST_FLAGS_NONE, 0, nullptr, 0, 0, keepDestination, &list);
-
-    std::vector<Destination> destinations;
-    destinations.reserve(static_cast<std::size_t>(list.count));
-    for (int i = 0; i < list.count; ++i) {
-        const cups_dest_t& dest = list.dests[i];
-        destinations.push_back(
-            {fullName(dest), optionOr(dest, "printer-make-and-model", "Unknown") + "," +
-                                 optionOr(dest, "device-uri", "none")});
+// A saved option comes first, as libcups merges the queue's attributes under it.
+std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const char* option,
+                     const char* fallback) {
+    const char* value = cupsGetOption(option, dest.num_options, dest.options);
+    if (value == nullptr) {
+        value = cupsGetOption(option, queue.num_options, queue.options);
     }
-    return destinations;
+    return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-std::optional<std::string> CupsPrinters::defaultName() {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (dest == nullptr) {
+// The destination that CUPS programs print to when told no other, as lpstat -d names it: the
+// queue as the scheduler spells it, with the instance as it was given. Only a queue of the
+// scheduler counts.
+std::optional<std::string> effectiveDefault(const std::optional<std::string>& savedDefault,
+                                            const Queues& queues) {
+    std::optional<std::string> wanted;
+    if (auto fromEnvironment = environmentDefault()) {
+        wanted = fromEnvironment->name;
+    } else {
+        wanted = savedDefault ? savedDefault : queues.schedulerDefault;
+    }
+    if (!wanted) {
         return std::nullopt;
     }
-    std::string name = fullName(*dest);
-    cupsFreeDests(1, dest);
-    return name;
+    const DestinationName name(*wanted);
+    const cups_dest_t* queue =
+        cupsGetDest(name.printer.c_str(), nullptr, queues.list.count, queues.list.dests);
+    if (queue == nullptr) {
+        return std::nullopt;
+    }
+    return name.instance ? std::string(queue->name) + "/" + *name.instance : queue->name;
 }
 
-bool CupsPrinters::makeDefault(std::string_view name) {
-    auto overriding = environmentDefault();
-    if (overriding && !sameDestination(*overriding, name)) {
-        return false;
+PrinterList listOn(SchedulerConnection& connection) {
+    std::optional<Queues> queues = askQueues(connection);
+    if (!queues) {
+        return {{}, std::nullopt, connection.failure()};
     }
+    SavedDestinations saved = readSavedDestinations();
+    const DestinationList all = withQueues(std::move(saved.list), queues->list);
+    PrinterList printers;
+    printers.destinations.reserve(static_cast<std::size_t>(all.count));
+    for (const cups_dest_t& dest : all) {
+        if (const cups_dest_t* queue = queueOf(dest, *queues)) {
+            printers.destinations.push_back(
+                {fullName(dest), optionOr(dest, *queue, "printer-make-and-model", "Unknown") + "," +
+                                     optionOr(dest, *queue, "device-uri", "none")});
+        }
+    }
+    printers.defaultName = effectiveDefault(saved.defaultName, *queues);
+    return printers;
+}
 
-    // The whole list goes back to lpoptions, so that saved instances and options stay.
-    DestinationList all;
-    all.count = cupsGetDests2(CUPS_HTTP_DEFAULT, &all.dests);
-    DestinationName chosen(name);
-    if (cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests) ==
-        nullptr) {
-        return false;
+DefaultChange refused(std::string reason) {
+    return {false, std::move(reason)};
+}
+
+DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view name) {
+    std::optional<Queues> queues = askQueues(connection);
+    if (!queues) {
+        return refused(connection.failure());
+    }
+    // The whole list goes back to lpoptions, so that saved instances and options stay, also
+    // those of printers that are not queues now.
+    DestinationList all = withQueues(readSavedDestinations().list, queues->list);
+    const DestinationName chosen(name);
+    const cups_dest_t* found =
+        cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
+    if (found == nullptr || queueOf(*found, *queues) == nullptr) {
+        return refused("CUPS lists no destination of that name");
     }
     cupsSetDefaultDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
-    if (cupsSetDests2(CUPS_HTTP_DEFAULT, all.count, all.dests) != 0) {
-        return false;
+    if (cupsSetDests2(connection.http(), all.count, all.dests) != 0) {
+        const int writeError = errno;
+        // libcups asks the scheduler for its queues before it writes the file.
+        if (connection.silent() || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            return refused(connection.failure());
+        }
+        return refused("cannot write " + userSavedDestinationsFile() + ": " +
+                       std::strerror(writeError));
     }
 
     // lpoptions can be written and still not decide, e.g. when the lpoptions file written is
     // not the one read first; only a default that every CUPS program now sees counts.
-    auto now = defaultName();
-    return now && sameDestination(*now, name);
+    const auto now = effectiveDefault(readSavedDestinations().defaultName, *queues);
+    if (!now) {
+        return refused("CUPS programs still see no default");
+    }
+    if (!sameDestination(*now, name)) {
+        return refused("CUPS programs still print to \"" + *now + "\" by default");
+    }
+    return {true, ""};
+}
+
+}  // namespace
+
+CupsPrinters::CupsPrinters() = default;
+CupsPrinters::~CupsPrinters() = default;
+
+bool CupsPrinters::schedulerAnswers() {
+    SchedulerConnection connection;
+    return connection.ask(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT)) != nullptr;
+}
+
+PrinterList CupsPrinters::list() {
+    std::string failure;
+    auto connection = connect(failure);
+    if (connection == nullptr) {
+        return {{}, std::nullopt, failure};
+    }
+    PrinterList printers = listOn(*connection);
+    keepIfSilent(std::move(connection));
+    return printers;
+}
+
+DefaultChange CupsPrinters::makeDefault(std::string_view name) {
+    auto overriding = environmentDefault();
+    if (overriding && !sameDestination(overriding->name, name)) {
+        return refused(std::string(overriding->variable) + " names \"" + overriding->name +
+                       "\", which CUPS programs take before lpoptions");
+    }
+    std::string failure;
+    auto connection = connect(failure);
+    if (connection == nullptr) {
+        return refused(failure);
+    }
+    DefaultChange change = makeDefaultOn(*connection, name);
+    keepIfSilent(std::move(connection));
+    return change;
+}
+
+std::unique_ptr<SchedulerConnection> CupsPrinters::connect(std::string& failure) {
+    if (unanswered_ != nullptr) {
+        if (!unanswered_->heardWithin(kLateAnswerWithinMsec)) {
+            failure = unanswered_->failure();
+            return nullptr;
+        }
+        unanswered_.reset();
+    }
+    auto connection = std::make_unique<SchedulerConnection>();
+    if (!connection->connected()) {
+        failure = connection->failure();
+        return nullptr;
+    }
+    return connection;
+}
+
+void CupsPrinters::keepIfSilent(std::unique_ptr<SchedulerConnection> connection) {
+    if (connection->silent()) {
+        unanswered_ = std::move(connection);
+    }
 }
 
 }  // namespace printing

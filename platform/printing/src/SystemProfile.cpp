@@ -1,4 +1,7 @@
+#include <errno.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "caseatoz/CaseAtoZ.h"
@@ -38,6 +41,19 @@ const Destination* findNamedBy(const std::vector<Destination>& destinations,
     return best;
 }
 
+// The name part of a `device` value that names no listed printer: what stands before its
+// first comma.
+std::string_view namePartOf(std::string_view device) {
+    return device.substr(0, device.find(','));
+}
+
+void reportRefusal(std::string_view printer, std::string_view reason) {
+    std::fprintf(stderr, "%s: cannot make \"%.*s\" the default printer: %.*s\n",
+                 program_invocation_short_name, static_cast<int>(printer.size()), printer.data(),
+                 static_cast<int>(reason.size()), reason.data());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 SystemProfile::SystemProfile(std::unique_ptr<PrinterConfiguration> configuration)
@@ -53,20 +69,19 @@ bool SystemProfile::ownsSection(std::string_view section) const {
 
 std::optional<std::string> SystemProfile::read(std::string_view section, std::string_view key) {
     if (ownsSection(section) && !key.empty()) {
-        auto destinations = configuration_->destinations();
-        if (const Destination* found = findByName(destinations, key)) {
+        const PrinterList printers = configuration_->list();
+        if (const Destination* found = findByName(printers.destinations, key)) {
             return found->value;
         }
         return std::nullopt;
     }
     if (isDevice(section, key)) {
-        auto name = configuration_->defaultName();
-        if (!name) {
+        const PrinterList printers = configuration_->list();
+        if (!printers.defaultName) {
             return std::nullopt;
         }
-        auto destinations = configuration_->destinations();
-        const Destination* found = findByName(destinations, *name);
-        return *name + "," + (found != nullptr ? found->value : std::string());
+        const Destination* found = findByName(printers.destinations, *printers.defaultName);
+        return *printers.defaultName + "," + (found != nullptr ? found->value : std::string());
     }
     return std::nullopt;
 }
@@ -74,7 +89,7 @@ std::optional<std::string> SystemProfile::read(std::string_view section, std::st
 std::vector<std::string> SystemProfile::keyNames(std::string_view section) {
     std::vector<std::string> names;
     if (ownsSection(section)) {
-        for (auto& destination : configuration_->destinations()) {
+        for (auto& destination : configuration_->list().destinations) {
             names.push_back(std::move(destination.name));
         }
     }
@@ -85,9 +100,19 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
     if (!isDevice(section, key)) {
         return false;
     }
-    auto destinations = configuration_->destinations();
-    const Destination* chosen = findNamedBy(destinations, value);
-    return chosen != nullptr && configuration_->makeDefault(chosen->name);
+    const PrinterList printers = configuration_->list();
+    const Destination* chosen = findNamedBy(printers.destinations, value);
+    if (chosen == nullptr) {
+        reportRefusal(namePartOf(value), printers.failure.empty()
+                                             ? "no printer of that name is installed"
+                                             : printers.failure);
+        return false;
+    }
+    const DefaultChange change = configuration_->makeDefault(chosen->name);
+    if (!change.made) {
+        reportRefusal(chosen->name, change.refusal);
+    }
+    return change.made;
 }
 
 }  // namespace printing

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "CupsTestSupport.h"
 #include "printing/CupsPrinters.h"
 #include "printing/SystemPrinters.h"
+#include "testsupport/PrivateScheduler.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
@@ -26,6 +28,7 @@ using printing::CupsPrinters;
 using printing::SystemProfile;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using testsupport::PrivateScheduler;
 using testsupport::ReadFile;
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
@@ -63,7 +66,11 @@ std::optional<std::string> readDevice() {
         [] { return SystemProfile(std::make_unique<CupsPrinters>()).read("windows", "device"); });
 }
 
-bool makeDefault(const std::string& name) {
+std::vector<printing::Destination> listed() {
+    return onNewThread([] { return CupsPrinters().list().destinations; });
+}
+
+printing::DefaultChange makeDefault(const std::string& name) {
     return onNewThread([&] { return CupsPrinters().makeDefault(name); });
 }
 
@@ -76,9 +83,9 @@ bool CupsChosenWith(const std::optional<std::string>& setting) {
     return printing::systemPrinters() != nullptr;
 }
 
-// Every test talks to the private scheduler as a user of its own: a new HOME and no LPDEST
+// Every test talks to a private scheduler as a user of its own: a new HOME and no LPDEST
 // or PRINTER, and no server-wide lpoptions or client.conf of this machine.
-class CupsPrintersTest : public ::testing::Test {
+class CupsUserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("VANTREL_TEST_CUPS") == nullptr) {
@@ -89,8 +96,6 @@ protected:
         environment_.set("CUPS_SERVERROOT", serverRoot_.path());
         environment_.unset("LPDEST");
         environment_.unset("PRINTER");
-        printers_ = lpstatPrinters();
-        ASSERT_GE(printers_.size(), 3u) << "the private scheduler should have test printers";
     }
 
     std::filesystem::path lpoptions() const { return home_.path() / ".cups" / "lpoptions"; }
@@ -98,11 +103,25 @@ protected:
     TempFolder home_;
     TempFolder serverRoot_;
     ScopedEnvironment environment_;
+};
+
+// The scheduler of the test run, shared with the other tests.
+class CupsPrintersTest : public CupsUserTest {
+protected:
+    void SetUp() override {
+        CupsUserTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        printers_ = lpstatPrinters();
+        ASSERT_GE(printers_.size(), 3u) << "the private scheduler should have test printers";
+    }
+
     std::vector<std::string> printers_;
 };
 
 TEST_F(CupsPrintersTest, ListsTheSchedulersPrintersInItsOrder) {
-    auto destinations = onNewThread([] { return CupsPrinters().destinations(); });
+    auto destinations = listed();
     EXPECT_EQ(namesOf(destinations), printers_);
     for (const auto& destination : destinations) {
         EXPECT_EQ(destination.value, "Local Raw Printer,file:/dev/null") << destination.name;
@@ -138,9 +157,11 @@ TEST_F(CupsPrintersTest, WritingDeviceMakesThePrinterTheDefaultThatLpstatShows) 
 
 TEST_F(CupsPrintersTest, SavedInstancesAndOptionsSurviveAChangeOfDefault) {
     const std::string instance = printers_[0] + "/duplex";
+    // Saved for a printer that is no queue now, such as one found on the network.
+    const std::string elsewhere = "Dest Elsewhere sides=one-sided";
     writeFile(lpoptions(), "Dest " + instance + " sides=two-sided-long-edge\nDest " + printers_[1] +
-                               " media=iso_a4_210x297mm\n");
-    auto names = namesOf(onNewThread([] { return CupsPrinters().destinations(); }));
+                               " media=iso_a4_210x297mm\n" + elsewhere + "\n");
+    auto names = namesOf(listed());
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[0], printers_[0]);
     EXPECT_EQ(names[1], instance);
@@ -150,16 +171,17 @@ TEST_F(CupsPrintersTest, SavedInstancesAndOptionsSurviveAChangeOfDefault) {
                     HasSubstr("sides=two-sided-long-edge"));
         EXPECT_THAT(runCommand("lpoptions -p " + shellQuoted(printers_[1])).output,
                     HasSubstr("media=iso_a4_210x297mm"));
+        EXPECT_THAT(ReadFile(lpoptions()), HasSubstr(elsewhere + "\n"));
     };
-    EXPECT_TRUE(makeDefault(printers_[2]));
+    EXPECT_TRUE(makeDefault(printers_[2]).made);
     EXPECT_EQ(lpstatDefault(), printers_[2]);
     optionsStay();
 
-    EXPECT_TRUE(makeDefault(instance));
+    EXPECT_TRUE(makeDefault(instance).made);
     EXPECT_EQ(lpstatDefault(), instance);
     EXPECT_EQ(readDevice(), instance + ",Local Raw Printer,file:/dev/null");
     optionsStay();
-    EXPECT_EQ(namesOf(onNewThread([] { return CupsPrinters().destinations(); })), names);
+    EXPECT_EQ(namesOf(listed()), names);
 }
 
 TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
@@ -167,37 +189,44 @@ TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
         const char* what;
         std::function<void(ScopedEnvironment&)> arrange;
         std::string target;
-        bool accepted;
+        std::string refusal;  // what the reason says; empty when the change is made
     };
     const std::string& earlier = printers_[0];
     const std::string& chosen = printers_[1];
     const std::string& other = printers_[2];
     const std::filesystem::path missingHome = home_.path() / "missing";
     const Case cases[] = {
-        {"an unknown printer", [](ScopedEnvironment&) {}, "No such printer", false},
-        {"an unknown instance", [](ScopedEnvironment&) {}, chosen + "/none", false},
+        {"an unknown printer", [](ScopedEnvironment&) {}, "No such printer",
+         "CUPS lists no destination of that name"},
+        {"an unknown instance", [](ScopedEnvironment&) {}, chosen + "/none",
+         "CUPS lists no destination of that name"},
         {"HOME names no folder", [&](ScopedEnvironment& e) { e.set("HOME", missingHome); }, chosen,
-         false},
+         "cannot write " + (missingHome / ".cups/lpoptions").string() +
+             ": No such file or directory"},
         {"LPDEST names another", [&](ScopedEnvironment& e) { e.set("LPDEST", other); }, chosen,
-         false},
-        {"LPDEST is empty", [&](ScopedEnvironment& e) { e.set("LPDEST", ""); }, chosen, false},
+         "LPDEST names \"" + other + "\""},
+        {"LPDEST is empty", [&](ScopedEnvironment& e) { e.set("LPDEST", ""); }, chosen,
+         "LPDEST names \"\""},
         {"PRINTER names another", [&](ScopedEnvironment& e) { e.set("PRINTER", other); }, chosen,
-         false},
+         "PRINTER names \"" + other + "\""},
         {"LPDEST names the chosen one", [&](ScopedEnvironment& e) { e.set("LPDEST", chosen); },
-         chosen, true},
+         chosen, ""},
         {"PRINTER is lp, which CUPS ignores", [&](ScopedEnvironment& e) { e.set("PRINTER", "lp"); },
-         chosen, true},
+         chosen, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(makeDefault(earlier));
+        ASSERT_TRUE(makeDefault(earlier).made);
         const std::string saved = ReadFile(lpoptions());
+        printing::DefaultChange change;
         {
             ScopedEnvironment environment;
             c.arrange(environment);
-            EXPECT_EQ(makeDefault(c.target), c.accepted);
+            change = makeDefault(c.target);
         }
-        if (c.accepted) {
+        EXPECT_EQ(change.made, c.refusal.empty());
+        EXPECT_THAT(change.refusal, HasSubstr(c.refusal));
+        if (change.made) {
             EXPECT_EQ(lpstatDefault(), c.target);
         } else {
             EXPECT_EQ(lpstatDefault(), earlier);
@@ -209,7 +238,8 @@ TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
 
 TEST_F(CupsPrintersTest, AnLpoptionsThatCannotBeWrittenIsRefused) {
     std::filesystem::create_directories(lpoptions());
-    EXPECT_FALSE(makeDefault(printers_[0]));
+    EXPECT_EQ(makeDefault(printers_[0]).refusal,
+              "cannot write " + lpoptions().string() + ": Is a directory");
     EXPECT_EQ(lpstatDefault(), std::nullopt);
 }
 
@@ -254,7 +284,8 @@ TEST_F(StoppedSchedulerTest, ListsNothingAndRefusesEveryChange) {
         EXPECT_TRUE(profile.keyNames("Devices").empty());
         EXPECT_EQ(profile.read("windows", "device"), std::nullopt);
         EXPECT_FALSE(profile.write("windows", "device", "Alpha,Local Raw Printer,file:/dev/null"));
-        EXPECT_FALSE(CupsPrinters().makeDefault("Alpha"));
+        EXPECT_THAT(CupsPrinters().makeDefault("Alpha").refusal,
+                    HasSubstr("cannot connect to the scheduler at "));
     });
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / ".cups" / "lpoptions"));
 }
@@ -274,6 +305,108 @@ TEST_F(StoppedSchedulerTest, TheFileIsChosenUnlessCupsIsForced) {
     onNewThread([] { printing::installSystemPrinters(printing::PrinterSource::Cups); });
     EXPECT_NE(printing::systemPrinters(), nullptr);
     printing::uninstallSystemPrinters();
+}
+
+// A scheduler of the test's own, for what would disturb the shared one: a default of the
+// scheduler's, or a freeze.
+class OwnSchedulerTest : public CupsUserTest {
+protected:
+    void SetUp() override {
+        CupsUserTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        scheduler_ = std::make_unique<PrivateScheduler>();
+        environment_.set("CUPS_SERVER", scheduler_->socket());
+    }
+
+    std::unique_ptr<PrivateScheduler> scheduler_;
+};
+
+TEST_F(OwnSchedulerTest, TheDefaultIsTheOneLpstatNamesWhereverItIsSet) {
+    ASSERT_EQ(runCommand("lpadmin -d Gamma").status, 0);
+    struct Case {
+        const char* what;
+        std::string userLpoptions;
+        std::string serverLpoptions;
+        std::function<void(ScopedEnvironment&)> arrange;
+        std::optional<std::string> device;
+    };
+    const std::string raw = ",Local Raw Printer,file:/dev/null";
+    const Case cases[] = {
+        {"the scheduler's", "", "", [](ScopedEnvironment&) {}, "Gamma" + raw},
+        {"the scheduler's, with options saved for it", "Dest Gamma copies=2\n", "",
+         [](ScopedEnvironment&) {}, "Gamma" + raw},
+        {"the user's", "Default beta\n", "Default Alpha\n", [](ScopedEnvironment&) {},
+         "beta" + raw},
+        {"the first of the user's", "Dest Alpha copies=2\nDefault beta\nDefault Alpha\n", "",
+         [](ScopedEnvironment&) {}, "beta" + raw},
+        {"the server's lpoptions", "Dest beta copies=2\n", "Default Alpha\n",
+         [](ScopedEnvironment&) {}, "Alpha" + raw},
+        {"an instance, with the queue spelt as the scheduler does",
+         "Dest alpha/duplex sides=two-sided-long-edge\nDefault alpha/duplex\n", "",
+         [](ScopedEnvironment&) {}, "Alpha/duplex" + raw},
+        {"LPDEST", "Default beta\n", "", [](ScopedEnvironment& e) { e.set("LPDEST", "alpha"); },
+         "Alpha" + raw},
+        {"PRINTER", "Default beta\n", "", [](ScopedEnvironment& e) { e.set("PRINTER", "Café"); },
+         "Café" + raw},
+        {"PRINTER=lp, which CUPS ignores", "", "",
+         [](ScopedEnvironment& e) { e.set("PRINTER", "lp"); }, "Gamma" + raw},
+        {"a saved default that is no queue", "Default Gone\n", "", [](ScopedEnvironment&) {},
+         std::nullopt},
+        {"LPDEST naming no queue", "", "", [](ScopedEnvironment& e) { e.set("LPDEST", "Gone"); },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(lpoptions(), c.userLpoptions);
+        writeFile(serverRoot_.path() / "lpoptions", c.serverLpoptions);
+        ScopedEnvironment environment;
+        c.arrange(environment);
+        EXPECT_EQ(readDevice(), c.device);
+        if (c.device) {
+            EXPECT_EQ(lpstatDefault(), c.device->substr(0, c.device->find(',')));
+        }
+    }
+}
+
+// Five times what a click or a choice may take, against minutes without a bound.
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+TEST_F(OwnSchedulerTest, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMoment) {
+    const std::string raw = ",Local Raw Printer,file:/dev/null";
+    onNewThread([&] {
+        using Clock = std::chrono::steady_clock;
+        SystemProfile profile(std::make_unique<CupsPrinters>());
+        ASSERT_TRUE(profile.write("windows", "device", "Alpha" + raw));
+        const std::string saved = ReadFile(lpoptions());
+        scheduler_->freeze();
+
+        auto start = Clock::now();
+        EXPECT_EQ(profile.read("windows", "device"), std::nullopt);
+        EXPECT_TRUE(profile.keyNames("Devices").empty());
+        EXPECT_LT(Clock::now() - start, kDeadline) << "the click";
+
+        start = Clock::now();
+        EXPECT_EQ(profile.read("Devices", "beta"), std::nullopt);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(profile.write("windows", "device", "beta" + raw));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_LT(Clock::now() - start, kDeadline) << "the choice";
+        EXPECT_EQ(said, std::string(program_invocation_short_name) +
+                            ": cannot make \"beta\" the default printer: the scheduler at " +
+                            scheduler_->socket() + " did not answer within 1.5 s\n");
+        EXPECT_EQ(ReadFile(lpoptions()), saved);
+
+        start = Clock::now();
+        EXPECT_FALSE(CupsPrinters::schedulerAnswers());
+        EXPECT_LT(Clock::now() - start, kDeadline) << "the question at start";
+
+        scheduler_->thaw();
+        EXPECT_EQ(profile.keyNames("Devices").size(), 5u) << "the next click lists the printers";
+        EXPECT_EQ(profile.read("windows", "device"), "Alpha" + raw);
+    });
+    EXPECT_EQ(lpstatDefault(), "Alpha");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,10 +142,41 @@ TEST_F(SystemProfileTest, WritingDeviceMakesTheNamedPrinterTheDefault) {
     }
 }
 
-TEST_F(SystemProfileTest, AWriteTheConfigurationRefusesIsRefused) {
-    state_->refuses = true;
-    EXPECT_FALSE(profile_.write("windows", "device", "Café,PSCRIPT,FILE:"));
-    EXPECT_EQ(state_->madeDefault, std::vector<std::string>{"Café"});
+TEST_F(SystemProfileTest, ARefusedChoiceSaysOnStandardErrorWhichPrinterAndWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(FakePrinterState&)> arrange;
+        const char* value;
+        std::string said;  // after "cannot make "
+    };
+    const Case cases[] = {
+        {"the configuration refuses", [](FakePrinterState& s) { s.refuses = true; },
+         "Odd,Name=[1]&x,Local Raw Printer,file:/dev/null",
+         "\"Odd,Name=[1]&x\" the default printer: the fake configuration refuses every change"},
+        {"no such printer", [](FakePrinterState&) {},
+         "Lead,EPSON9,COM1:", "\"Lead\" the default printer: no printer of that name is installed"},
+        {"the list could not be had",
+         [](FakePrinterState& s) {
+             s.destinations.clear();
+             s.failure = "the scheduler at /run/cups.sock did not answer within 1.5 s";
+         },
+         "Café,PSCRIPT,FILE:",
+         "\"Café\" the default printer: the scheduler at /run/cups.sock did not answer within "
+         "1.5 s"},
+        {"a choice that is made", [](FakePrinterState&) {}, "Café,PSCRIPT,FILE:", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto state = std::make_shared<FakePrinterState>(*state_);
+        c.arrange(*state);
+        SystemProfile profile(std::make_unique<FakePrinters>(state));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(profile.write("windows", "device", c.value), c.said.empty());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.said.empty() ? ""
+                                 : std::string(program_invocation_short_name) + ": cannot make " +
+                                       c.said + "\n");
+    }
 }
 
 TEST_F(SystemProfileTest, DevicesAndUnownedKeysAreNeverWritten) {

@@ -17,15 +17,28 @@ struct Destination {
     std::string value;  // "driver,port"
 };
 
+// What the system answered, at one moment, when asked for its printers.
+struct PrinterList {
+    // Every installed printer, in the system's order.
+    std::vector<Destination> destinations;
+    // The printer that every program prints to by default; std::nullopt when there is none.
+    std::optional<std::string> defaultName;
+    // Why nothing is listed when the system could not be asked; empty when it answered.
+    std::string failure;
+};
+
+// What came of a change of the default printer.
+struct DefaultChange {
+    bool made = false;
+    std::string refusal;  // why it was not made
+};
+
 class PrinterConfiguration {
 public:
     virtual ~PrinterConfiguration() = default;
-    // Every installed printer, in the system's order.
-    virtual std::vector<Destination> destinations() = 0;
-    // The printer that every program prints to by default; std::nullopt when there is none.
-    virtual std::optional<std::string> defaultName() = 0;
-    // false when the system refused, or when the change would not take effect.
-    virtual bool makeDefault(std::string_view name) = 0;
+    virtual PrinterList list() = 0;
+    // Refused when the system refused, or when the change would not take effect.
+    virtual DefaultChange makeDefault(std::string_view name) = 0;
 };
 
 // The printer configuration behind WIN.INI as the profile functions see it. Names are
@@ -46,7 +59,8 @@ public:
     std::vector<std::string> keyNames(std::string_view section);
     // Writes an owned key; false when the write was refused. Writing `device` makes a listed
     // printer the default: the one whose name the value starts with, followed by a comma or
-    // by nothing (the longest such name, so that a name holding a comma is still found).
+    // by nothing (the longest such name, so that a name holding a comma is still found). A
+    // refused choice is told on standard error in one line, with the printer and the reason.
     // [Devices] is never written.
     bool write(std::string_view section, std::string_view key, std::string_view value);
 

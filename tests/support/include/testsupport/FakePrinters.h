@@ -14,6 +14,7 @@ namespace testsupport {
 struct FakePrinterState {
     std::vector<printing::Destination> destinations;
     std::optional<std::string> defaultName;
+    std::string failure;  // the list's, when the system could not be asked
     bool refuses = false;
     std::vector<std::string> madeDefault;
 };
@@ -22,15 +23,16 @@ class FakePrinters final : public printing::PrinterConfiguration {
 public:
     explicit FakePrinters(std::shared_ptr<FakePrinterState> state) : state_(std::move(state)) {}
 
-    std::vector<printing::Destination> destinations() override { return state_->destinations; }
-    std::optional<std::string> defaultName() override { return state_->defaultName; }
-    bool makeDefault(std::string_view name) override {
+    printing::PrinterList list() override {
+        return {state_->destinations, state_->defaultName, state_->failure};
+    }
+    printing::DefaultChange makeDefault(std::string_view name) override {
         state_->madeDefault.emplace_back(name);
         if (state_->refuses) {
-            return false;
+            return {false, "the fake configuration refuses every change"};
         }
         state_->defaultName = std::string(name);
-        return true;
+        return {true, ""};
     }
 
 private:
