@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "InteractiveSim.h"
 #include "testsupport/Lpstat.h"
+#include "testsupport/PrivateScheduler.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -265,6 +270,62 @@ TEST_F(VantrelSimWithCups, EndsWithExitCodeZeroWhenTheTrayCannotBeReached) {
     const Outcome outcome = run("", "--no-thunks");
     EXPECT_EQ(outcome.status, 0) << errors();
     EXPECT_EQ(outcome.transcript, "exit 0\n");
+}
+
+// Five times what a click or a choice may take, against minutes without a bound.
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+TEST_F(VantrelSimWithCups, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMomentAndChangesNothing) {
+    // Frozen here and there, so a scheduler of the test's own.
+    testsupport::PrivateScheduler scheduler;
+    folder_.write("serverroot/.keep", "");
+    InteractiveSim sim({VANTREL_SIM, "--exe", exe(), "--windows-dir", folder_.file("windows"),
+                        "--printers", "cups"},
+                       {{"HOME", folder_.file("home")},
+                        {"CUPS_SERVER", scheduler.socket()},
+                        {"CUPS_SERVERROOT", folder_.file("serverroot")},
+                        {"LPDEST", std::nullopt},
+                        {"PRINTER", std::nullopt}},
+                       folder_.file("stderr.txt"));
+    const std::string noPrinters =
+        "menu at 1000,760 right: \"Close\" | \"Shift Icon\" | - | \"About\" | - | "
+        "\"Fix HPGL\" | - | \"\"";
+    const std::string printers = MenuLine(
+        "1000,760", PrinterEntries({"Alpha", "beta", "Café", "Gamma", "Odd,Name=[1]&x"}, ""));
+    using Clock = std::chrono::steady_clock;
+    sim.send("cursor 1000 760");
+
+    scheduler.freeze();
+    auto start = Clock::now();
+    sim.send("tray click left");
+    EXPECT_EQ(sim.lineStartingWith("menu at ", kDeadline), noPrinters);
+    EXPECT_LT(Clock::now() - start, kDeadline) << "the click";
+    sim.send("menu dismiss");
+
+    scheduler.thaw();
+    sim.send("tray click left");
+    EXPECT_EQ(sim.lineStartingWith("menu at ", kDeadline) + "\n", printers);
+
+    scheduler.freeze();
+    start = Clock::now();
+    sim.send("menu \"beta\"");
+    EXPECT_EQ(sim.lineStartingWith("messagebox ", kDeadline),
+              "messagebox stop ok \"Unable to write to win.ini.\" caption \"Vantrel\"");
+    EXPECT_LT(Clock::now() - start, kDeadline) << "the choice";
+
+    scheduler.thaw();
+    sim.send("answer ok");
+    sim.send("tray click left");
+    EXPECT_EQ(sim.lineStartingWith("menu at ", kDeadline) + "\n", printers)
+        << "the printers again, and no default";
+    sim.send("menu \"Close\"");
+    EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
+    EXPECT_EQ(sim.exitStatus(), 0);
+    EXPECT_EQ(errors(), "vantrel-sim: cannot make \"beta\" the default printer: the scheduler at " +
+                            scheduler.socket() + " did not answer within 1.5 s\n");
+    testsupport::ScopedEnvironment environment;
+    environment.set("CUPS_SERVER", scheduler.socket());
+    EXPECT_EQ(defaultPrinter(), "");
 }
 
 }  // namespace

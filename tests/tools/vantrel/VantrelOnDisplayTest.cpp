@@ -16,6 +16,7 @@
 #include "RunningProgram.h"
 #include "XScreen.h"
 #include "testsupport/Lpstat.h"
+#include "testsupport/PrivateScheduler.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
@@ -81,15 +82,18 @@ protected:
         std::filesystem::copy_file(VANTREL_EXE, executable());
         folder_.write("bin/vantrel.INI", kSettings);
 
-        program_ =
-            std::make_unique<RunningProgram>(Launch{executable(),
-                                                    {{"HOME", folder_.file("home")},
-                                                     {"VANTREL_WINDIR", folder_.file("windows")},
-                                                     {"VANTREL_PRINTERS", "cups"},
-                                                     {"VANTREL_TRACE", "1"},
-                                                     {"LPDEST", std::nullopt},
-                                                     {"PRINTER", std::nullopt}},
-                                                    folder_.file("output.txt")});
+        Launch launch{executable(),
+                      {{"HOME", folder_.file("home")},
+                       {"VANTREL_WINDIR", folder_.file("windows")},
+                       {"VANTREL_PRINTERS", "cups"},
+                       {"VANTREL_TRACE", "1"},
+                       {"LPDEST", std::nullopt},
+                       {"PRINTER", std::nullopt}},
+                      folder_.file("output.txt")};
+        if (scheduler_) {
+            launch.environment["CUPS_SERVER"] = scheduler_->socket();
+        }
+        program_ = std::make_unique<RunningProgram>(launch);
         const auto icon = waitForWindow(
             program_->pid(), [](const XWindow& w) { return w.embedded && w.viewable; },
             "the program's icon in the tray host");
@@ -148,6 +152,8 @@ protected:
     bool shown(const XWindow& window) const { return isShown(program_->pid(), window.id); }
 
     TempFolder folder_;
+    // The scheduler of the test run, unless a test has one of its own.
+    std::unique_ptr<testsupport::PrivateScheduler> scheduler_;
     std::unique_ptr<RunningProgram> program_;
     Rect icon_;
 };
@@ -269,6 +275,39 @@ TEST_F(VantrelOnDisplay, CloseFromTheMenuEndsTheProgramAndTakesItsIconOutOfTheTr
             return takeScreenshot("vantrel-08-tray-after-close").count(icon_, &Pixel::yellow) == 0;
         },
         "the icon gone from the tray");
+}
+
+// The program on a scheduler of the test's own, which the test freezes.
+class VantrelOnDisplayWithItsOwnScheduler : public VantrelOnDisplay {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTREL_TEST_CUPS")) {
+            scheduler_ = std::make_unique<testsupport::PrivateScheduler>();
+        }
+        VantrelOnDisplay::SetUp();
+    }
+};
+
+TEST_F(VantrelOnDisplayWithItsOwnScheduler, AClickWithAFrozenSchedulerOpensTheMenuWithoutPrinters) {
+    scheduler_->freeze();
+    // openMenu waits 10 s for the menu, five times what a click may take.
+    const auto menu = openMenu(1);
+    ASSERT_TRUE(menu);
+    const MenuPicture frozen(takeScreenshot("vantrel-09-menu-with-a-frozen-scheduler"),
+                             menu->frame);
+    EXPECT_EQ(frozen.lines.size(), kItemsBeforePrinters) << "the fixed items only";
+    pressKeys({"Escape"});
+    waitUntil([&] { return !shown(*menu); }, "the menu closed by Escape");
+
+    scheduler_->thaw();
+    const auto again = openMenu(1);
+    ASSERT_TRUE(again);
+    const MenuPicture live(takeScreenshot("vantrel-10-menu-when-the-scheduler-answers-again"),
+                           again->frame);
+    EXPECT_EQ(live.lines.size(), kItemsBeforePrinters + 5) << "the scheduler's five printers";
+    pressKeys({"Escape"});
+    waitUntil([&] { return !shown(*again); }, "the menu closed by Escape");
+    EXPECT_EQ(output(), std::string(kStartTrace) + "menu shown\nmenu shown\n");
 }
 
 }  // namespace
