@@ -12,9 +12,7 @@ namespace printing {
 namespace {
 
 constexpr int kConnectWithinMsec = 500;
-constexpr int kAnswerWithinMsec = 500;
-// libcups waits this long for "100 Continue" before it waits for the answer itself.
-constexpr int kTakeRequestWithinMsec = 1000;
+constexpr int kAnswerWithinMsec = 750;
 
 const char* neverAskPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
@@ -53,12 +51,9 @@ IppMessage SchedulerConnection::ask(ipp_t* request) {
         ippDelete(request);
         return nullptr;
     }
-    const http_status_t sent = cupsSendRequest(http_, request, "/", ippLength(request));
+    const bool sent = send(request);
     ippDelete(request);
-    if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
-        if (sent != HTTP_STATUS_ERROR) {
-            refusal_ = httpStatus(sent);
-        }
+    if (!sent) {
         return nullptr;
     }
     IppMessage answer = receive();
@@ -68,6 +63,25 @@ IppMessage SchedulerConnection::ask(ipp_t* request) {
                                       : ippErrorString(ippGetStatusCode(answer.get()));
     }
     return answer;
+}
+
+// Without "Expect: 100-continue", for which cupsSendRequest waits a second of its own before
+// it waits for the answer.
+bool SchedulerConnection::send(ipp_t* request) {
+    httpClearFields(http_);
+    httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    httpSetLength(http_, ippLength(request));
+    if (httpPost(http_, "/") != 0) {
+        return false;
+    }
+    ippSetState(request, IPP_STATE_IDLE);
+    ipp_state_t state = IPP_STATE_IDLE;
+    while ((state = ippWrite(http_, request)) != IPP_STATE_DATA) {
+        if (state == IPP_STATE_ERROR) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // libcups reads an answer field by field, with two polls and a read for each; here the answer
@@ -126,7 +140,7 @@ std::string SchedulerConnection::failure() const {
     }
     if (silent_) {
         return "the scheduler at " + server_ + " did not answer within " +
-               seconds(kTakeRequestWithinMsec + kAnswerWithinMsec);
+               seconds(kAnswerWithinMsec);
     }
     if (!refusal_.empty()) {
         return "the scheduler at " + server_ + " answered: " + refusal_;

@@ -14,8 +14,9 @@ using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
 // One conversation with the scheduler that CUPS is set to use (CUPS_SERVER, client.conf,
 // else the local one), in which no wait lasts long: connecting is given up after half a
-// second, and an answer half a second after the second in which libcups waits for the
-// scheduler to take the request. A password is never asked for.
+// second, and an answer after three quarters of a second (the libcups calls that take the
+// connection wait a second more, for the scheduler to take the request). A password is
+// never asked for.
 class SchedulerConnection {
 public:
     SchedulerConnection();
@@ -43,6 +44,7 @@ public:
 
 private:
     static int giveUp(http_t*, void* connection);
+    bool send(ipp_t* request);
     IppMessage receive();
 
     http_t* http_ = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The printer configuration kept by CUPS, reached through libcups at the server it is set to
-// use (CUPS_SERVER, client.conf, else the local scheduler). No call waits on a silent
-// scheduler for more than about a second and a half; once one has gone silent, later calls
-// refuse at once until it answers again.
+// use (CUPS_SERVER, client.conf, else the local scheduler). No call waits long on a silent
+// scheduler: a listing gives up after three quarters of a second, the change of the default
+// that follows it after at most 1.75 s more; once one has gone silent, later calls refuse
+// within a tenth of a second until it answers again.
 
 #include <memory>
 #include <string>
