@@ -30,6 +30,8 @@ using testsupport::TempFolder;
 // The date icon re-adds the icon one second after the start.
 constexpr const char* kSettings =
     "[Time]\r\nSplashTime=10\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=1\r\n";
+constexpr const char* kSettingsWithoutDateIcon =
+    "[Time]\r\nSplashTime=10\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=0\r\n";
 
 std::string gdbus(const std::string& bus, const std::vector<std::string>& call) {
     std::vector<std::string> command{"gdbus", "call", "--address", bus};
@@ -165,6 +167,8 @@ TEST_F(VantrelOnStatusNotifier, ItsItemIsRegisteredOnceAsVantrelThroughTheIconsR
 }
 
 TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndCloseEndsIt) {
+    // Without the date icon's re-add, the item that answers is the one first registered.
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
     start(std::getenv("VANTREL_TEST_SNI_BUS"));
     const std::string item = waitForItem();
     const struct {
