@@ -3,6 +3,14 @@
 // The batch scan: the same transitions as Advance, applied to whole 64-byte blocks through
 // bit masks where the processor has vector instructions. A sink is told about every comma to
 // be replaced, in order, through ReplaceAt(const char* comma).
+//
+// Why masks suffice: a P always leaves the state AfterP, so a list opens exactly at a D, A or
+// R right after a P. Every such opener is itself a list end (a letter), and so is the P before
+// it, so lists never overlap: each one covers the bytes after its opener up to and including
+// the next end. Adding the opener bits, moved up by one, to the mask of bytes that are no end
+// sets off a carry that runs through exactly those bytes; the carry out of the block is a list
+// still open. A list that opens in a block gathers fewer than 64 commas in it, so only the
+// list carried in from the block before can reach 1000, at most once per block.
 
 #include <bit>
 #include <cstddef>
@@ -24,47 +32,23 @@
 namespace hpgl::block_scan {
 
 using transitions::Advance;
-using transitions::Fold;
 using transitions::State;
 
 #if defined(__SSE2__)
 
 constexpr std::size_t kBlock = 64;
 
-[[gnu::always_inline]] inline std::uint64_t Mask(__m128i matches, unsigned lane) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(matches)))
-           << (16 * lane);
-}
-
-struct ListClasses {
-    std::uint64_t ends = 0;
+// Bit i stands for byte i of a block.
+struct BlockMasks {
+    std::uint64_t p = 0;        // P or p
+    std::uint64_t openers = 0;  // D, A or R of either case
+    std::uint64_t ends = 0;     // ';' and every byte above '@'
     std::uint64_t commas = 0;
 };
 
-[[gnu::always_inline]] inline ListClasses ClassifyForList(const char* block) {
-    const __m128i semicolon = _mm_set1_epi8(';');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i aboveAt = _mm_set1_epi8('@' + 1);
-    ListClasses classes;
-    for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
-        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v);
-        classes.ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
-        classes.commas |= Mask(_mm_cmpeq_epi8(v, comma), lane);
-    }
-    return classes;
-}
-
-// Setting bit 5 folds exactly the two cases of a letter onto its lower case.
-[[gnu::always_inline]] inline std::uint64_t FindLetterP(const char* block) {
-    const __m128i caseBit = _mm_set1_epi8(0x20);
-    const __m128i p = _mm_set1_epi8('p');
-    std::uint64_t found = 0;
-    for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
-        found |= Mask(_mm_cmpeq_epi8(_mm_or_si128(v, caseBit), p), lane);
-    }
-    return found;
+[[gnu::always_inline]] inline std::uint64_t Mask(__m128i matches, unsigned lane) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(matches)))
+           << (16 * lane);
 }
 
 // Inside a list almost every stretch holds digits, commas and line ends only. SkipPlainList
@@ -72,6 +56,32 @@ struct ListClasses {
 // `count`, and returns the first byte not skipped. It comes in two widths: 16-byte vectors,
 // which every x86-64 processor has, and 32-byte ones for processors with AVX2.
 struct NarrowLanes {
+    // Setting bit 5 folds exactly the two cases of a letter onto its lower case.
+    [[gnu::always_inline]] static BlockMasks Classify(const char* block) {
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        const __m128i p = _mm_set1_epi8('p');
+        const __m128i d = _mm_set1_epi8('d');
+        const __m128i a = _mm_set1_epi8('a');
+        const __m128i r = _mm_set1_epi8('r');
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i aboveAt = _mm_set1_epi8('@' + 1);
+        BlockMasks masks;
+        for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+            const __m128i folded = _mm_or_si128(v, caseBit);
+            const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v);
+            masks.p |= Mask(_mm_cmpeq_epi8(folded, p), lane);
+            masks.openers |= Mask(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(folded, d), _mm_cmpeq_epi8(folded, a)),
+                             _mm_cmpeq_epi8(folded, r)),
+                lane);
+            masks.ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
+            masks.commas |= Mask(_mm_cmpeq_epi8(v, comma), lane);
+        }
+        return masks;
+    }
+
     [[gnu::always_inline]] static const char* SkipPlainList(const char* p, const char* end,
                                                             std::uint16_t& count) {
         constexpr std::size_t kStretch = 2 * kBlock;
@@ -110,9 +120,47 @@ struct NarrowLanes {
 
 #if defined(HPGL_WIDE_VECTORS)
 
+// The wide path is built for processors with AVX2, so that its 16-byte parts gain the
+// three-operand instruction forms and the bit instructions of the same processors too.
+#define HPGL_WIDE_TARGET gnu::target("arch=x86-64-v3")
+#define HPGL_WIDE_INLINE HPGL_WIDE_TARGET, gnu::always_inline
+
+[[HPGL_WIDE_INLINE]] inline std::uint64_t Mask(__m256i low, __m256i high) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+[[HPGL_WIDE_INLINE]] inline __m256i Opener(__m256i folded) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('d')),
+                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('a'))),
+                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('r')));
+}
+
+[[HPGL_WIDE_INLINE]] inline __m256i ListEnd(__m256i v) {
+    const __m256i aboveAt = _mm256_set1_epi8('@' + 1);
+    return _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, aboveAt), v),
+                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')));
+}
+
 struct WideLanes {
-    [[gnu::target("avx2")]] static const char* SkipPlainList(const char* p, const char* end,
-                                                             std::uint16_t& count) {
+    [[HPGL_WIDE_TARGET]] static BlockMasks Classify(const char* block) {
+        const __m256i caseBit = _mm256_set1_epi8(0x20);
+        const __m256i p = _mm256_set1_epi8('p');
+        const __m256i comma = _mm256_set1_epi8(',');
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        const __m256i lowFolded = _mm256_or_si256(low, caseBit);
+        const __m256i highFolded = _mm256_or_si256(high, caseBit);
+        BlockMasks masks;
+        masks.p = Mask(_mm256_cmpeq_epi8(lowFolded, p), _mm256_cmpeq_epi8(highFolded, p));
+        masks.openers = Mask(Opener(lowFolded), Opener(highFolded));
+        masks.ends = Mask(ListEnd(low), ListEnd(high));
+        masks.commas = Mask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
+        return masks;
+    }
+
+    [[HPGL_WIDE_TARGET]] static const char* SkipPlainList(const char* p, const char* end,
+                                                          std::uint16_t& count) {
         constexpr std::size_t kStretch = 2 * kBlock;
         const __m256i semicolon = _mm256_set1_epi8(';');
         const __m256i comma = _mm256_set1_epi8(',');
@@ -158,60 +206,49 @@ struct WideLanes {
     return static_cast<unsigned>(std::countr_zero(bits));
 }
 
-// One block, its events found through bit masks instead of a branch per byte.
+// The state between blocks: whether the last byte was a P (AfterP), whether a list runs on
+// into the next block (InList), and the commas counted. At most one of the two flags is set.
+// A list that ran through a whole block is likely to run on much further, which is when
+// skipping plain stretches pays.
+struct Carry {
+    std::uint64_t afterP = 0;
+    std::uint64_t inList = 0;
+    std::uint16_t count = 0;
+    bool longList = false;
+};
+
+// One block without a branch on its bytes: the only branch taken now and then is the one that
+// replaces a comma.
 template <class Sink>
-[[gnu::always_inline]] inline void AdvanceBlock(State& state, std::uint16_t& count,
+[[gnu::always_inline]] inline void AdvanceBlock(Carry& carry, const BlockMasks& masks,
                                                 const char* block, Sink& sink) {
-    const ListClasses classes = ClassifyForList(block);
-    std::uint64_t letterP = 0;
-    bool haveLetterP = false;
-    unsigned at = 0;
-    while (at < kBlock) {
-        const std::uint64_t fromAt = ~std::uint64_t{0} << at;
-        switch (state) {
-            case State::InList: {
-                const std::uint64_t ends = classes.ends & fromAt;
-                const std::uint64_t beforeEnd = ends == 0 ? ~std::uint64_t{0} : (ends & -ends) - 1;
-                const std::uint64_t commas = classes.commas & fromAt & beforeEnd;
-                const auto counted = static_cast<unsigned>(std::popcount(commas));
-                const auto missing = static_cast<unsigned>(HpglRewriter::kCommasPerList - count);
-                if (counted >= missing) {
-                    const unsigned comma = IndexOfSetBit(commas, missing - 1);
-                    sink.ReplaceAt(block + comma);
-                    count = 0;
-                    at = comma + 1;
-                } else if (ends == 0) {
-                    count = static_cast<std::uint16_t>(count + counted);
-                    at = kBlock;
-                } else {
-                    count = static_cast<std::uint16_t>(count + counted);
-                    const auto end = static_cast<unsigned>(std::countr_zero(ends));
-                    state = Fold(static_cast<std::uint8_t>(block[end])) == 'P' ? State::AfterP
-                                                                               : State::Idle;
-                    at = end + 1;
-                }
-                break;
-            }
-            case State::Idle: {
-                if (!haveLetterP) {
-                    letterP = FindLetterP(block);
-                    haveLetterP = true;
-                }
-                const std::uint64_t next = letterP & fromAt;
-                if (next == 0) {
-                    at = kBlock;
-                } else {
-                    state = State::AfterP;
-                    at = static_cast<unsigned>(std::countr_zero(next)) + 1;
-                }
-                break;
-            }
-            case State::AfterP:
-                Advance(state, count, static_cast<std::uint8_t>(block[at]));
-                ++at;
-                break;
-        }
+    const std::uint64_t openers = masks.openers & ((masks.p << 1) | carry.afterP);
+    const std::uint64_t plain = ~masks.ends;
+    std::uint64_t sum = 0;
+    const bool overflowed = __builtin_add_overflow(plain, openers << 1, &sum);
+    const bool carried = __builtin_add_overflow(sum, carry.inList, &sum);
+    const std::uint64_t listCommas = (sum ^ plain) & masks.commas;
+
+    // The list carried in covers the block up to its first end, or all of it.
+    const std::uint64_t firstEnd = masks.ends & -masks.ends;
+    const std::uint64_t carriedList = (firstEnd ^ (firstEnd - 1)) & -carry.inList;
+    const std::uint64_t carriedCommas = listCommas & carriedList;
+    unsigned count = carry.count + static_cast<unsigned>(std::popcount(carriedCommas));
+    if (count >= HpglRewriter::kCommasPerList) [[unlikely]] {
+        const unsigned missing = HpglRewriter::kCommasPerList - carry.count;
+        sink.ReplaceAt(block + IndexOfSetBit(carriedCommas, missing - 1));
+        count -= HpglRewriter::kCommasPerList;
     }
+    // The last list opened in the block counts the commas after its opener; -(2 << last) is
+    // every bit above it, and nothing when the opener is the block's last byte.
+    const std::uint64_t lastOpener =
+        openers == 0 ? 0 : std::uint64_t{1} << (63 - std::countl_zero(openers));
+    const auto lastListCount =
+        static_cast<unsigned>(std::popcount(listCommas & -(lastOpener << 1)));
+    carry.count = static_cast<std::uint16_t>(openers == 0 ? count : lastListCount);
+    carry.inList = static_cast<std::uint64_t>(overflowed || carried) | (openers >> 63);
+    carry.longList = carry.inList != 0 && masks.ends == 0;
+    carry.afterP = masks.p >> 63;
 }
 
 #else
@@ -225,22 +262,28 @@ struct NarrowLanes {};
 template <class Lanes, class Sink>
 [[gnu::always_inline]] inline void Scan(State& state, std::uint16_t& count,
                                         std::span<const char> in, Sink& sink) {
-    State s = state;
-    std::uint16_t n = count;
     const char* p = in.data();
     const char* const end = p + in.size();
 #if defined(__SSE2__)
-    while (static_cast<std::size_t>(end - p) >= kBlock) {
-        if (s == State::InList) {
-            p = Lanes::SkipPlainList(p, end, n);
-            if (static_cast<std::size_t>(end - p) < kBlock) {
-                break;
+    if (static_cast<std::size_t>(end - p) >= kBlock) {
+        Carry carry{state == State::AfterP, state == State::InList, count, state == State::InList};
+        while (static_cast<std::size_t>(end - p) >= kBlock) {
+            if (carry.longList) {
+                p = Lanes::SkipPlainList(p, end, carry.count);
+                if (static_cast<std::size_t>(end - p) < kBlock) {
+                    break;
+                }
             }
+            AdvanceBlock(carry, Lanes::Classify(p), p, sink);
+            p += kBlock;
         }
-        AdvanceBlock(s, n, p, sink);
-        p += kBlock;
+        state =
+            carry.inList != 0 ? State::InList : (carry.afterP != 0 ? State::AfterP : State::Idle);
+        count = carry.count;
     }
 #endif
+    State s = state;
+    std::uint16_t n = count;
     for (; p != end; ++p) {
         if (Advance(s, n, static_cast<std::uint8_t>(*p))) {
             sink.ReplaceAt(p);

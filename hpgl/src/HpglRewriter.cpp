@@ -76,11 +76,9 @@ bool UseWideVectors() {
     return available;
 }
 
-// The whole scan is built for processors with AVX2, so that the 16-byte parts of it gain
-// the three-operand instruction forms and the population count too.
 template <class Sink>
-[[gnu::target("arch=x86-64-v3")]] void ScanWide(HpglRewriter::State& state, std::uint16_t& count,
-                                                std::span<const char> in, Sink& sink) {
+[[HPGL_WIDE_TARGET]] void ScanWide(HpglRewriter::State& state, std::uint16_t& count,
+                                   std::span<const char> in, Sink& sink) {
     block_scan::Scan<block_scan::WideLanes>(state, count, in, sink);
 }
 #endif

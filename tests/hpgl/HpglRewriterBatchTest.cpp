@@ -41,24 +41,22 @@ std::string RandomHpgl(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-// Runs `input` in chunks of random sizes through both batch entries and checks output,
-// replaced commas and state after every chunk against one Step per byte.
-void ExpectBatchMatchesSteps(const std::string& input, std::mt19937& random) {
+// Runs `input` through both batch entries in chunks of the given sizes (the rest of the
+// input after them as one more chunk) and checks output, replaced commas and state after
+// every chunk against one Step per byte.
+void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::size_t>& sizes) {
     HpglRewriter byStep;
     HpglRewriter rewriting;
     HpglRewriter finding;
     byStep.Start();
     rewriting.Start();
     finding.Start();
-    std::uniform_int_distribution<int> chunkKind(0, 9);
-    std::uniform_int_distribution<std::size_t> small(0, 200);
-    std::uniform_int_distribution<std::size_t> large(200, 5000);
     std::vector<char> out;
     std::vector<std::size_t> offsets;
     std::size_t at = 0;
-    while (at < input.size()) {
-        const std::size_t wanted = chunkKind(random) < 8 ? small(random) : large(random);
-        const std::size_t size = std::min(wanted, input.size() - at);
+    for (std::size_t next = 0; at < input.size(); ++next) {
+        const std::size_t size =
+            std::min(next < sizes.size() ? sizes[next] : input.size(), input.size() - at);
         const std::span<const char> chunk(input.data() + at, size);
         std::string expected;
         std::vector<std::size_t> expectedOffsets;
@@ -85,6 +83,17 @@ void ExpectBatchMatchesSteps(const std::string& input, std::mt19937& random) {
     }
 }
 
+void ExpectBatchMatchesSteps(const std::string& input, std::mt19937& random) {
+    std::uniform_int_distribution<int> chunkKind(0, 9);
+    std::uniform_int_distribution<std::size_t> small(0, 200);
+    std::uniform_int_distribution<std::size_t> large(200, 5000);
+    std::vector<std::size_t> sizes;
+    for (std::size_t total = 0; total < input.size(); total += sizes.back()) {
+        sizes.push_back(chunkKind(random) < 8 ? small(random) : large(random));
+    }
+    ExpectChunksMatchSteps(input, sizes);
+}
+
 // The batch tests run twice: on the rewriter as shipped, which takes 32-byte vectors where the
 // processor has AVX2, and on its build without them, which takes the 16-byte path.
 TEST(HpglRewriterBatch, MatchesStepOnRandomInputsAndSplits) {
@@ -94,6 +103,35 @@ TEST(HpglRewriterBatch, MatchesStepOnRandomInputsAndSplits) {
         ExpectBatchMatchesSteps(RandomHpgl(random, 20000), random);
         if (HasFatalFailure()) {
             return;
+        }
+    }
+}
+
+// Each event that moves the state, placed at every offset of a few blocks behind a list that
+// is one comma short of a replacement, or behind no list at all, with the input whole or cut
+// just before, inside or after the event. The bytes behind it show the state it left.
+TEST(HpglRewriterBatch, MatchesStepWithEventsAtEveryOffsetOfABlock) {
+    const std::vector<std::string> events = {",", ";", "PD",   "pa",   "PPR", "PU", "P",
+                                             "X", "@", "\xe9", "\r\n", "PD,", ",PR"};
+    const std::string openList = "PD" + std::string(999, ',');
+    const std::vector<std::string> before = {openList, openList + ";"};
+    const std::string after = std::string(1001, ',') + "5;pr" + Numbers(1, 30);
+    constexpr std::size_t kBlock = 64;
+    for (const std::string& lead : before) {
+        for (const std::string& event : events) {
+            for (std::size_t filler = 0; filler < 3 * kBlock; ++filler) {
+                const std::string input = lead + std::string(filler, '7') + event + after;
+                const std::size_t offset = lead.size() + filler;
+                for (const std::size_t cut : {offset - 1, offset, offset + 1, input.size()}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "event \"" << event << "\" at " << offset << " after "
+                                 << lead.size() << " bytes, cut at " << cut);
+                    ExpectChunksMatchSteps(input, {cut});
+                    if (HasFatalFailure()) {
+                        return;
+                    }
+                }
+            }
         }
     }
 }
