@@ -130,16 +130,19 @@ struct NarrowLanes {
            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
 }
 
-[[HPGL_WIDE_INLINE]] inline __m256i Opener(__m256i folded) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8('d')),
-                                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('a'))),
-                           _mm256_cmpeq_epi8(folded, _mm256_set1_epi8('r')));
-}
-
 [[HPGL_WIDE_INLINE]] inline __m256i ListEnd(__m256i v) {
     const __m256i aboveAt = _mm256_set1_epi8('@' + 1);
     return _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(v, aboveAt), v),
                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')));
+}
+
+// P, D, A and R folded differ in their low four bits, so one table lookup by those bits and
+// one comparison find all four letters.
+[[HPGL_WIDE_INLINE]] inline __m256i CommandLetter(__m256i folded) {
+    const __m256i letters =
+        _mm256_setr_epi8('p', 'a', 'r', 0, 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'p', 'a', 'r', 0,
+                         'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(letters, folded), folded);
 }
 
 struct WideLanes {
@@ -153,7 +156,7 @@ struct WideLanes {
         const __m256i highFolded = _mm256_or_si256(high, caseBit);
         BlockMasks masks;
         masks.p = Mask(_mm256_cmpeq_epi8(lowFolded, p), _mm256_cmpeq_epi8(highFolded, p));
-        masks.openers = Mask(Opener(lowFolded), Opener(highFolded));
+        masks.openers = Mask(CommandLetter(lowFolded), CommandLetter(highFolded)) & ~masks.p;
         masks.ends = Mask(ListEnd(low), ListEnd(high));
         masks.commas = Mask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
         return masks;
@@ -239,13 +242,15 @@ template <class Sink>
         sink.ReplaceAt(block + IndexOfSetBit(carriedCommas, missing - 1));
         count -= HpglRewriter::kCommasPerList;
     }
-    // The last list opened in the block counts the commas after its opener; -(2 << last) is
-    // every bit above it, and nothing when the opener is the block's last byte.
-    const std::uint64_t lastOpener =
-        openers == 0 ? 0 : std::uint64_t{1} << (63 - std::countl_zero(openers));
-    const auto lastListCount =
-        static_cast<unsigned>(std::popcount(listCommas & -(lastOpener << 1)));
-    carry.count = static_cast<std::uint16_t>(openers == 0 ? count : lastListCount);
+    // The last list opened in the block counts the commas after its opener. Whether there is
+    // one differs from block to block, so both counts are made and one is taken by a mask: a
+    // branch here would be mispredicted all the time on plots of short lines. (Bit 0 stands in
+    // for a missing opener, whose count is not taken.)
+    const auto highest = static_cast<unsigned>(std::countl_zero(openers | 1));
+    const std::uint64_t aboveLastOpener = (~std::uint64_t{0} << (63 - highest)) << 1;
+    const auto lastListCount = static_cast<unsigned>(std::popcount(listCommas & aboveLastOpener));
+    const unsigned opened = 0u - static_cast<unsigned>(openers != 0);
+    carry.count = static_cast<std::uint16_t>((lastListCount & opened) | (count & ~opened));
     carry.inList = static_cast<std::uint64_t>(overflowed || carried) | (openers >> 63);
     carry.longList = carry.inList != 0 && masks.ends == 0;
     carry.afterP = masks.p >> 63;

@@ -18,9 +18,11 @@ constexpr std::array<char, 256> kEveryByte = [] {
     return bytes;
 }();
 
-// After each replacement the output lies three bytes further ahead of the input. memcpy's
-// string-move instruction runs many times slower on some processors when the destination is
-// a little ahead of the source within a page, so runs are copied with plain vector moves.
+// After each replacement the output lies three bytes further ahead of the input, or, where it
+// is made in place, a few bytes behind it. memcpy's string-move instruction runs many times
+// slower on some processors when the destination is a little ahead of the source within a
+// page, so runs are copied with plain vector moves, each group of them loaded before it is
+// stored, which also moves a run to a place that overlaps it from the front.
 [[gnu::always_inline]] inline void CopyRun(char* to, const char* from, std::size_t length) {
 #if defined(__SSE2__)
     for (; length >= 64; length -= 64, from += 64, to += 64) {
@@ -37,7 +39,7 @@ constexpr std::array<char, 256> kEveryByte = [] {
     }
 #endif
     if (length != 0) {
-        std::memcpy(to, from, length);
+        std::memmove(to, from, length);
     }
 }
 
@@ -122,6 +124,21 @@ std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
     Emitter emitter(in.data(), out);
     ScanWithBestLanes(state_, commaCount_, in, emitter);
     return static_cast<std::size_t>(emitter.Finish(in.data() + in.size()) - out);
+}
+
+std::span<char> HpglRewriter::ReplaceInPlace(std::span<char> chunk,
+                                             std::span<const std::size_t> replaced) {
+    char* const start = chunk.data() - HeadroomFor(replaced.size());
+    char* out = start;
+    std::size_t run = 0;
+    for (const std::size_t comma : replaced) {
+        CopyRun(out, chunk.data() + run, comma - run);
+        out += comma - run;
+        std::memcpy(out, kReplacement.data(), kReplacement.size());
+        out += kReplacement.size();
+        run = comma + 1;
+    }
+    return {start, chunk.size() + HeadroomFor(replaced.size())};
 }
 
 std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {

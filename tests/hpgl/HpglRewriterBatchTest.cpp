@@ -77,6 +77,13 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         offsets.assign(HpglRewriter::MaxReplacements(size), 0);
         offsets.resize(finding.FindReplacements(chunk, offsets.data()));
         ASSERT_EQ(offsets, expectedOffsets) << "chunk of " << size << " bytes at " << at;
+        const std::size_t headroom = HpglRewriter::HeadroomFor(offsets.size());
+        std::string inPlace = std::string(headroom, '\0') + std::string(chunk.data(), size);
+        const std::span<char> replaced =
+            HpglRewriter::ReplaceInPlace({inPlace.data() + headroom, size}, offsets);
+        ASSERT_EQ(replaced.data(), inPlace.data());
+        ASSERT_TRUE(std::string(replaced.data(), replaced.size()) == expected)
+            << "chunk of " << size << " bytes at " << at << " replaced in place";
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
         ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
         at += size;

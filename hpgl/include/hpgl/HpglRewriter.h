@@ -39,6 +39,17 @@ public:
     // MaxReplacements(in.size()) entries.
     std::size_t FindReplacements(std::span<const char> in, std::size_t* offsets);
 
+    // The output for a chunk of which FindReplacements found the commas to replace, made in
+    // the chunk's own buffer, so that it can be written in one piece: the bytes up to the last
+    // of those commas move towards the front, into HeadroomFor(replaced.size()) bytes that
+    // the caller leaves free right before the chunk, and the rest stays where it is. Returns
+    // where the output lies.
+    static std::span<char> ReplaceInPlace(std::span<char> chunk,
+                                          std::span<const std::size_t> replaced);
+    static constexpr std::size_t HeadroomFor(std::size_t replacements) {
+        return (kReplacement.size() - 1) * replacements;
+    }
+
     // Every replacement but the first takes 1000 further commas, so `size` bytes hold at
     // most this many.
     static constexpr std::size_t MaxReplacements(std::size_t size) {
