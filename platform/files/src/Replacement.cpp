@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -26,6 +28,21 @@ std::string uniqueTemporaryPattern(const std::string& target) {
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     return folder + "." + name + ".XXXXXX";
+}
+
+// The pattern's six Xs replaced by letters and digits drawn at random.
+std::string fillPattern(const std::string& pattern) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != sizeof random) {
+        raise("cannot draw a temporary name");
+    }
+    std::string name = pattern;
+    for (std::size_t i = 0; i < sizeof random; ++i) {
+        name[name.size() - sizeof random + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    }
+    return name;
 }
 
 int createUnique(std::string& temporary) {
@@ -130,6 +147,22 @@ void Replacement::closeDescriptor() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;
+    }
+}
+
+void LinkReplacing(const std::string& file, const std::string& name) {
+    const std::string pattern = uniqueTemporaryPattern(name);
+    std::string link = fillPattern(pattern);
+    while (::link(file.c_str(), link.c_str()) != 0) {
+        if (errno != EEXIST) {
+            raise("cannot link " + file + " to " + name);
+        }
+        link = fillPattern(pattern);
+    }
+    if (::rename(link.c_str(), name.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(link.c_str());
+        raise("cannot rename " + link + " to " + name, error);
     }
 }
 

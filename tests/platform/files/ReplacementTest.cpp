@@ -173,6 +173,21 @@ TEST(Replacement, ATemporaryThatCannotBeMadeIsReportedWithTheSystemsReason) {
     EXPECT_EQ(ReadFile(target), "old");
 }
 
+TEST(LinkReplacing, GivesTheFileASecondNameInPlaceOfWhatHadIt) {
+    TempFolder folder;
+    const std::string file = folder.write("plot.hgl", "original");
+    const std::string older = folder.write("plot.hgl.bak", "older backup");
+    files::LinkReplacing(file, older);
+    files::LinkReplacing(file, folder.file("new.bak"));
+    EXPECT_EQ(ReadFile(older), "original");
+    EXPECT_EQ(StatusOf(older).st_ino, StatusOf(file).st_ino);
+    EXPECT_EQ(StatusOf(folder.file("new.bak")).st_ino, StatusOf(file).st_ino);
+    EXPECT_EQ(EntriesIn(folder.path()), 3u);
+    EXPECT_THROW(files::LinkReplacing(folder.file("missing"), older), std::system_error);
+    EXPECT_EQ(ReadFile(older), "original");
+    EXPECT_EQ(EntriesIn(folder.path()), 3u);
+}
+
 // A process killed at any moment of a replacement leaves the name holding one of the two
 // contents, whole.
 TEST(Replacement, AKillAtAnyMomentLeavesTheOldOrTheNewContentWhole) {

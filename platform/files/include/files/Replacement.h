@@ -58,6 +58,12 @@ private:
 // rewrites the file in place instead.
 bool RenameKeepsIdentity(const std::string& target);
 
+// Gives `file` the further name `name` on the same file system, replacing whatever had that
+// name in one rename, so that `name` holds its old content or `file`'s at every moment. The
+// new name is durable once its folder is synced. Where the file system has no hard links, the
+// error is EPERM, EMLINK or ENOTSUP.
+void LinkReplacing(const std::string& file, const std::string& name);
+
 // Makes the folder's entries durable, such as a file just renamed into it; an empty folder is
 // the current one.
 void SyncFolder(const std::string& folder);
