@@ -1,17 +1,21 @@
 #include "StreamRewrite.h"
 
-#include <sys/uio.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <climits>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <exception>
+#include <mutex>
 #include <new>
-#include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hpgl/HpglRewriter.h"
 
@@ -20,24 +24,30 @@ namespace {
 
 using hpgl::HpglRewriter;
 
-// Large enough that the system calls and the file system's work per write do not show
-// beside the copying; small enough to stay in the processor's cache.
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kMaxReplacements = HpglRewriter::MaxReplacements(kChunkSize);
 
-// The output of a chunk is its runs between replaced commas, with "PUPD" between them.
-constexpr std::size_t kMaxReplacements = HpglRewriter::MaxReplacements(kChunk);
-constexpr std::size_t kMaxPieces = 2 * kMaxReplacements + 1;
-static_assert(kMaxPieces <= IOV_MAX, "one chunk's output must fit one writev");
+// A chunk's output is made in its buffer, growing towards the front: one write of one piece
+// costs the kernel much less than a write of many small ones. The chunk itself starts on a
+// page, because copies from the kernel into a buffer that does not start on a cache line run
+// several times slower on some processors.
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHeadroom = kPage;
+static_assert(HpglRewriter::HeadroomFor(kMaxReplacements) <= kHeadroom);
+static_assert(kChunkSize % kPage == 0);
+
+constexpr std::size_t kMostWorkers = 2;
+
+// How long a thread watches for its turn before it goes to sleep: about what reading or
+// writing one chunk takes, so that in a steady stream nobody sleeps, and waking a sleeping
+// thread, which takes much longer, is left for a stream that stalls.
+constexpr auto kWatchFor = std::chrono::microseconds(50);
 
 struct FreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
 };
 
-// Copies from the kernel into a buffer that does not start on a cache line run several
-// times slower on some processors, so the buffer starts on a page.
-std::unique_ptr<char, FreeBuffer> AllocatePageAligned(std::size_t size) {
-    constexpr std::size_t kPage = 4096;
-    void* buffer = std::aligned_alloc(kPage, (size + kPage - 1) / kPage * kPage);
+std::unique_ptr<char, FreeBuffer> AllocatePages(std::size_t size) {
+    void* buffer = std::aligned_alloc(kPage, size);
     if (buffer == nullptr) {
         throw std::bad_alloc();
     }
@@ -61,10 +71,206 @@ std::size_t ReadSome(Stream in, char* buffer, std::size_t size) {
     }
 }
 
-// Writes all pieces, resuming after partial writes and interruptions.
-void WritePieces(Stream out, std::span<iovec> pieces) {
-    while (!pieces.empty()) {
-        const ssize_t put = ::writev(out.fd, pieces.data(), static_cast<int>(pieces.size()));
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// One thread is enough where the process may run on one processor only.
+std::size_t WorkersForThisMachine() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) == 1) {
+        return 1;
+    }
+    return kMostWorkers;
+}
+
+// A chunk of the stream in a worker's buffer, with the commas to replace in it.
+struct Chunk {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t found = 0;
+    std::array<std::size_t, kMaxReplacements> replaced{};
+
+    std::string_view Output() {
+        const std::span<char> output =
+            HpglRewriter::ReplaceInPlace({data, size}, {replaced.data(), found});
+        return {output.data(), output.size()};
+    }
+};
+
+}  // namespace
+
+// The workers take the chunks of the stream in turn, each reading, scanning and writing its
+// own: a buffer then stays with one processor from the read to the write, which costs much
+// less than handing it to another. Only the order is shared: the chunks are read, scanned
+// (the rewriter's state runs from each into the next) and written one after the other, so a
+// worker waits for its turn at each of the three steps.
+struct StreamRewriter::Turns {
+    // The counts of chunks read, scanned and written so far in the stream.
+    enum Step { kRead, kScan, kWrite, kSteps };
+
+    Turns()
+        : workers(WorkersForThisMachine()),
+          memory(AllocatePages(workers * (kHeadroom + kChunkSize))) {
+        for (std::size_t i = 0; i < workers; ++i) {
+            chunks[i].data = memory.get() + i * (kHeadroom + kChunkSize) + kHeadroom;
+        }
+    }
+
+    void Start() {
+        for (auto& done : steps) {
+            done.store(0);
+        }
+        end.store(kNoEnd);
+        stopped.store(false);
+        replacements = 0;
+        rewriter.Start();
+    }
+
+    bool MyTurn(Step step, std::uint64_t chunk) const {
+        return stopped.load() || chunk >= end.load() || steps[step].load() == chunk;
+    }
+
+    // Returns once chunk `chunk` may take `step`, or there is no more to do.
+    void AwaitTurn(Step step, std::uint64_t chunk) {
+        const auto until = std::chrono::steady_clock::now() + kWatchFor;
+        while (!MyTurn(step, chunk)) {
+            if (std::chrono::steady_clock::now() >= until) {
+                std::unique_lock lock(mutex);
+                ++sleepers;
+                turnTaken.wait(lock, [&] { return MyTurn(step, chunk); });
+                --sleepers;
+                return;
+            }
+            for (int i = 0; i < 32; ++i) {
+                Pause();
+            }
+        }
+    }
+
+    void Wake() {
+        if (sleepers.load() > 0) {
+            const std::lock_guard lock(mutex);
+            turnTaken.notify_all();
+        }
+    }
+
+    void Finish(Step step, std::uint64_t chunk) {
+        steps[step].store(chunk + 1);
+        Wake();
+    }
+
+    void Stop() {
+        stopped.store(true);
+        Wake();
+    }
+
+    bool Going(std::uint64_t chunk) const { return !stopped.load() && chunk < end.load(); }
+
+    void Work(std::size_t worker, Stream in, Stream out) {
+        Chunk& mine = chunks[worker];
+        for (std::uint64_t chunk = worker;; chunk += workers) {
+            AwaitTurn(kRead, chunk);
+            if (!Going(chunk)) {
+                return;
+            }
+            mine.size = ReadSome(in, mine.data, kChunkSize);
+            if (mine.size == 0) {
+                end.store(chunk);
+            }
+            Finish(kRead, chunk);
+            if (mine.size == 0) {
+                return;
+            }
+            AwaitTurn(kScan, chunk);
+            if (stopped.load()) {
+                return;
+            }
+            mine.found = rewriter.FindReplacements({mine.data, mine.size}, mine.replaced.data());
+            replacements += mine.found;
+            Finish(kScan, chunk);
+            AwaitTurn(kWrite, chunk);
+            if (stopped.load()) {
+                return;
+            }
+            WriteAll(out, mine.Output());
+            Finish(kWrite, chunk);
+        }
+    }
+
+    static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+
+    const std::size_t workers;
+    std::unique_ptr<char, FreeBuffer> memory;
+    std::array<Chunk, kMostWorkers> chunks;
+    // Taken by one worker at a time, in the order of the scan turns.
+    HpglRewriter rewriter;
+    std::uint64_t replacements = 0;
+
+    std::array<std::atomic<std::uint64_t>, kSteps> steps{};
+    // The chunk at which the input ended.
+    std::atomic<std::uint64_t> end{kNoEnd};
+    // A worker failed, so the others stop too.
+    std::atomic<bool> stopped{false};
+
+    std::mutex mutex;
+    std::condition_variable turnTaken;
+    std::atomic<int> sleepers{0};
+};
+
+StreamRewriter::StreamRewriter() : turns_(std::make_unique<Turns>()) {}
+
+StreamRewriter::~StreamRewriter() = default;
+
+std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
+    Turns& turns = *turns_;
+    turns.Start();
+    std::array<std::exception_ptr, kMostWorkers> errors{};
+    const auto work = [&](std::size_t worker) {
+        try {
+            turns.Work(worker, in, out);
+        } catch (...) {
+            errors[worker] = std::current_exception();
+            turns.Stop();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t worker = 1; worker < turns.workers; ++worker) {
+        helpers.emplace_back(work, worker);
+    }
+    work(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    for (const std::exception_ptr& error : errors) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+    return turns.replacements;
+}
+
+std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
+    Turns& turns = *turns_;
+    turns.Start();
+    Chunk& chunk = turns.chunks[0];
+    std::uint64_t replacements = 0;
+    while ((chunk.size = ReadSome(in, chunk.data, kChunkSize)) > 0) {
+        replacements +=
+            turns.rewriter.FindReplacements({chunk.data, chunk.size}, chunk.replaced.data());
+        if (count == Count::UpToTheFirst && replacements > 0) {
+            return 1;
+        }
+    }
+    return replacements;
+}
+
+void WriteAll(Stream out, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(out.fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -75,52 +281,7 @@ void WritePieces(Stream out, std::span<iovec> pieces) {
         if (put == 0) {
             Fail("write", out, ENOSPC);
         }
-        auto left = static_cast<std::size_t>(put);
-        while (!pieces.empty() && left >= pieces.front().iov_len) {
-            left -= pieces.front().iov_len;
-            pieces = pieces.subspan(1);
-        }
-        if (left > 0) {
-            pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + left;
-            pieces.front().iov_len -= left;
-        }
-    }
-}
-
-}  // namespace
-
-void WriteAll(Stream out, std::string_view bytes) {
-    iovec piece{const_cast<char*>(bytes.data()), bytes.size()};
-    WritePieces(out, {&piece, bytes.empty() ? 0u : 1u});
-}
-
-void RewriteStream(Stream in, Stream out) {
-    static constexpr std::string_view kReplacement = HpglRewriter::kReplacement;
-    const auto chunk = AllocatePageAligned(kChunk);
-    std::array<std::size_t, kMaxReplacements> replaced{};
-    std::array<iovec, kMaxPieces> pieces{};
-    HpglRewriter rewriter;
-    rewriter.Start();
-    for (;;) {
-        const std::size_t got = ReadSome(in, chunk.get(), kChunk);
-        if (got == 0) {
-            return;
-        }
-        const std::size_t found = rewriter.FindReplacements({chunk.get(), got}, replaced.data());
-        std::size_t count = 0;
-        std::size_t run = 0;
-        const auto addRun = [&](std::size_t end) {
-            if (end > run) {
-                pieces[count++] = {chunk.get() + run, end - run};
-            }
-        };
-        for (std::size_t i = 0; i < found; ++i) {
-            addRun(replaced[i]);
-            pieces[count++] = {const_cast<char*>(kReplacement.data()), kReplacement.size()};
-            run = replaced[i] + 1;
-        }
-        addRun(got);
-        WritePieces(out, {pieces.data(), count});
+        bytes.remove_prefix(static_cast<std::size_t>(put));
     }
 }
 

@@ -1,9 +1,23 @@
 #pragma once
 
+// The rewriter between two file descriptors at the speed of a plain copy. Two threads take
+// turns: while one writes a chunk, the other reads and scans the next, each in a buffer of its
+// own, which is scanned in place and written straight from it with "PUPD" put between its
+// runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
 namespace hpglfix {
+
+// Large enough that the system calls and the file system's work per write do not show beside
+// the copying; small enough that the ring stays in the processor's cache and the whole program
+// in 2 MiB.
+constexpr std::size_t kChunkSize = 512 * 1024;
+constexpr std::size_t kRingSize = 8;
 
 // A failed read or write; the message names the stream and the system's reason.
 class StreamError : public std::runtime_error {
@@ -17,9 +31,27 @@ struct Stream {
     std::string_view name;
 };
 
-// Rewrites everything `in` delivers until its end onto `out`, through buffers of a fixed
-// size, so that streams of any length take the same memory.
-void RewriteStream(Stream in, Stream out);
+enum class Count { All, UpToTheFirst };
+
+class StreamRewriter {
+public:
+    StreamRewriter();
+    StreamRewriter(const StreamRewriter&) = delete;
+    StreamRewriter& operator=(const StreamRewriter&) = delete;
+    ~StreamRewriter();
+
+    // Rewrites everything `in` delivers until its end onto `out`. Returns the number of
+    // commas replaced.
+    std::uint64_t Rewrite(Stream in, Stream out);
+
+    // Reads `in` to its end, or only up to the first comma to be replaced, and returns how many
+    // commas a rewrite would replace (at most 1 with Count::UpToTheFirst).
+    std::uint64_t CountReplacements(Stream in, Count count);
+
+private:
+    struct Turns;
+    std::unique_ptr<Turns> turns_;
+};
 
 // Writes all of `bytes`, resuming after partial writes and interruptions.
 void WriteAll(Stream out, std::string_view bytes);

@@ -1,10 +1,13 @@
-// hpglfix: the HPGL rewriter as a stream filter, for pipes and print queues.
+// hpglfix: the HPGL rewriter on the command line, as a stream filter and on files in place.
 
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "FileJobs.h"
+#include "Options.h"
+#include "SignalCleanup.h"
 #include "StreamRewrite.h"
 
 namespace {
@@ -12,39 +15,48 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
-constexpr hpglfix::Stream kStandardInput{0, "standard input"};
 constexpr hpglfix::Stream kStandardOutput{1, "standard output"};
 
 constexpr std::string_view kHelp =
-    "Usage: hpglfix [-]\n"
-    "Copies HPGL from standard input to standard output so that no PD, PA or PR\n"
-    "coordinate list reaches 1000 commas: every 1000th comma of such a list becomes\n"
-    "\"PUPD\", which lifts the pen and puts it down again. Every other byte, Ctrl-Z\n"
-    "included, is copied unchanged.\n"
+    "Usage: hpglfix [OPTION]... [FILE]...\n"
+    "Rewrites HPGL so that no PD, PA or PR coordinate list reaches 1000 commas: every\n"
+    "1000th comma of such a list becomes \"PUPD\", which lifts the pen and puts it down\n"
+    "again. Every other byte, Ctrl-Z included, is kept as it is.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "Each FILE is rewritten in place: the result is written to a new file beside it,\n"
+    "flushed to the disk and renamed over FILE, which keeps its mode, owner and group\n"
+    "(as far as this user may set them), so that FILE holds the old or the whole new\n"
+    "content at every moment and nothing else is left beside it. A FILE that needs no\n"
+    "change is not touched at all. A symbolic link is followed and the file it points\n"
+    "to is rewritten; a further hard link keeps the old content. A FILE that this user\n"
+    "may not write is not rewritten. With no FILE, or when FILE is -, standard input is\n"
+    "rewritten to standard output.\n"
     "\n"
-    "Exit status: 0 when all went well, 1 when reading or writing failed,\n"
-    "2 for a wrong option or operand.\n";
+    "  --check         change nothing; print the name of each FILE that would change,\n"
+    "                  one a line\n"
+    "  --suffix=SUF    keep the original of each rewritten FILE as FILE followed by SUF,\n"
+    "                  replacing any older file of that name\n"
+    "  -o, --output=OUT  write the result for the one FILE (or standard input) to OUT,\n"
+    "                  in the same careful way, and leave FILE alone\n"
+    "  -v, --verbose   tell on standard error, for each FILE, how many \"PUPD\" were\n"
+    "                  inserted (with --check: would be)\n"
+    "      --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
+    "\n"
+    "A FILE that cannot be read or replaced is named on standard error with the\n"
+    "reason, and the other files are still done.\n"
+    "\n"
+    "Exit status: 0 when all went well (with --check: when no FILE would change),\n"
+    "1 when a FILE could not be read or replaced (with --check: also when a FILE\n"
+    "would change), 2 for a wrong option or operand.\n";
 
 constexpr std::string_view kVersion = "hpglfix 2.00\n";
-
-void Complain(std::string_view message) {
-    std::fprintf(stderr, "hpglfix: %.*s\n", static_cast<int>(message.size()), message.data());
-}
-
-int WrongUsage(const std::string& message) {
-    Complain(message);
-    std::fputs("Try 'hpglfix --help' for more information.\n", stderr);
-    return kWrongUsage;
-}
 
 int Print(std::string_view text) {
     try {
         hpglfix::WriteAll(kStandardOutput, text);
     } catch (const hpglfix::StreamError& error) {
-        Complain(error.what());
+        std::fprintf(stderr, "hpglfix: %s\n", error.what());
         return kFailed;
     }
     return 0;
@@ -53,35 +65,37 @@ int Print(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away must show up as a failed write with a message, not as a
-    // silent death by signal.
+    // A reader that goes away, or a file-size limit, must show up as a failed write with a
+    // message, and leave no temporary file behind, not end the program by a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    hpglfix::RemoveTemporaryOnSignals();
 
-    bool optionsEnded = false;
-    int operands = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--help") {
-            return Print(kHelp);
-        } else if (!optionsEnded && arg == "--version") {
-            return Print(kVersion);
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return WrongUsage("unrecognized option '" + arg + "'");
-        } else if (++operands > 1) {
-            return WrongUsage("extra operand '" + arg + "'");
-        } else if (arg != "-") {
-            return WrongUsage("cannot rewrite the named file '" + arg +
-                              "'; give the HPGL on standard input");
-        }
-    }
-
+    hpglfix::Options options;
     try {
-        hpglfix::RewriteStream(kStandardInput, kStandardOutput);
-    } catch (const hpglfix::StreamError& error) {
-        Complain(error.what());
-        return kFailed;
+        options = hpglfix::ParseOptions(argc, argv);
+    } catch (const hpglfix::UsageError& error) {
+        std::fprintf(stderr, "hpglfix: %s\nTry 'hpglfix --help' for more information.\n",
+                     error.what());
+        return kWrongUsage;
     }
-    return 0;
+    if (options.help) {
+        return Print(kHelp);
+    }
+    if (options.version) {
+        return Print(kVersion);
+    }
+    if (options.files.empty()) {
+        options.files.push_back("-");
+    }
+
+    hpglfix::FileJobs jobs(options);
+    bool failed = false;
+    bool changed = false;
+    for (const std::string& file : options.files) {
+        const hpglfix::Outcome outcome = jobs.Run(file);
+        failed = failed || outcome == hpglfix::Outcome::Failed;
+        changed = changed || outcome == hpglfix::Outcome::Changed;
+    }
+    return failed || (options.check && changed) ? kFailed : 0;
 }

@@ -104,7 +104,11 @@ TEST(Hpglfix, LongStreamMatchesTheRewriterAcrossBufferBorders) {
 TEST(Hpglfix, HelpAndVersion) {
     const Outcome help = RunHpglfix({.args = {"--help"}});
     ExpectSuccess(help);
-    EXPECT_EQ(help.out.rfind("Usage: hpglfix", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: hpglfix [OPTION]... [FILE]...", 0), 0u) << help.out;
+    for (const char* option : {"--check", "--suffix=SUF", "-o, --output=OUT", "-v, --verbose",
+                               "--help", "--version", "Exit status"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
 
     const Outcome version = RunHpglfix({.args = {"--version"}});
     ExpectSuccess(version);
@@ -121,7 +125,13 @@ TEST(Hpglfix, WrongUsageExitsWithTwoAndSaysWhy) {
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"-x"}, "unrecognized option '-x'"},
         {{"-", "-"}, "extra operand '-'"},
-        {{"plot.hgl"}, "'plot.hgl'"},
+        {{"--check=yes"}, "option '--check' does not take an argument"},
+        {{"-o"}, "option '-o' requires an argument"},
+        {{"-o", "out.hgl", "a.hgl", "b.hgl"}, "--output takes one FILE"},
+        {{"--output=out.hgl", "--check", "a.hgl"}, "--output and --check"},
+        {{"--suffix=.bak", "-o", "out.hgl", "a.hgl"}, "--output and --suffix"},
+        {{"--check", "--suffix=.bak", "a.hgl"}, "--check and --suffix"},
+        {{"--suffix=", "a.hgl"}, "--suffix wants a suffix"},
     };
     for (const WrongUsage& wrong : cases) {
         const Outcome outcome = RunHpglfix({.args = wrong.args, .input = "PD1,2;"});
