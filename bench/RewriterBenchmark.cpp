@@ -1,5 +1,5 @@
-// Step, one byte at a time, against the batch entries on the same in-memory HPGL, with a
-// plain copy of the buffer as the floor.
+// Step, one byte at a time, against the batch entries on the same in-memory HPGL of both kinds
+// of plot, with a plain copy of the buffer as the floor.
 
 #include <benchmark/benchmark.h>
 
@@ -12,20 +12,34 @@
 
 namespace {
 
-constexpr std::size_t kInputSize = 16 * 1024 * 1024;
-constexpr std::size_t kChunk = 64 * 1024;
+using hpgl::bench::PlotKind;
 
-const std::string& Input() {
-    static const std::string input = [] {
-        std::string text;
-        hpgl::bench::HpglGenerator(7).AppendUpTo(text, kInputSize);
-        return text;
-    }();
-    return input;
+constexpr std::size_t kInputSize = 16 * 1024 * 1024;
+constexpr std::size_t kChunk = 128 * 1024;
+
+const std::string& Input(const benchmark::State& state) {
+    static const std::string inputs[] = {
+        [] {
+            std::string text;
+            hpgl::bench::HpglGenerator(PlotKind::LongLists, 7).AppendUpTo(text, kInputSize);
+            return text;
+        }(),
+        [] {
+            std::string text;
+            hpgl::bench::HpglGenerator(PlotKind::ShortLines, 7).AppendUpTo(text, kInputSize);
+            return text;
+        }(),
+    };
+    return inputs[state.range(0)];
+}
+
+void Label(benchmark::State& state, const std::string& input) {
+    state.SetLabel(std::string(NameOf(static_cast<PlotKind>(state.range(0)))));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
 void BM_Step(benchmark::State& state) {
-    const std::string& input = Input();
+    const std::string& input = Input(state);
     std::vector<char> out(hpgl::HpglRewriter::kMaxGrowth * input.size());
     hpgl::HpglRewriter rewriter;
     for (auto _ : state) {
@@ -39,12 +53,11 @@ void BM_Step(benchmark::State& state) {
         benchmark::DoNotOptimize(o);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    Label(state, input);
 }
-BENCHMARK(BM_Step);
 
 void BM_Rewrite(benchmark::State& state) {
-    const std::string& input = Input();
+    const std::string& input = Input(state);
     std::vector<char> out(hpgl::HpglRewriter::kMaxGrowth * kChunk);
     hpgl::HpglRewriter rewriter;
     for (auto _ : state) {
@@ -55,12 +68,11 @@ void BM_Rewrite(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    Label(state, input);
 }
-BENCHMARK(BM_Rewrite);
 
 void BM_FindReplacements(benchmark::State& state) {
-    const std::string& input = Input();
+    const std::string& input = Input(state);
     std::vector<std::size_t> offsets(hpgl::HpglRewriter::MaxReplacements(kChunk));
     hpgl::HpglRewriter rewriter;
     for (auto _ : state) {
@@ -72,12 +84,11 @@ void BM_FindReplacements(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    Label(state, input);
 }
-BENCHMARK(BM_FindReplacements);
 
 void BM_Copy(benchmark::State& state) {
-    const std::string& input = Input();
+    const std::string& input = Input(state);
     std::vector<char> out(kChunk);
     for (auto _ : state) {
         for (std::size_t at = 0; at < input.size(); at += kChunk) {
@@ -86,9 +97,14 @@ void BM_Copy(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    Label(state, input);
 }
-BENCHMARK(BM_Copy);
+
+// 0: long lists, 1: short lines.
+BENCHMARK(BM_Step)->Arg(0)->Arg(1);
+BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1);
+BENCHMARK(BM_FindReplacements)->Arg(0)->Arg(1);
+BENCHMARK(BM_Copy)->Arg(0)->Arg(1);
 
 }  // namespace
 
