@@ -12,6 +12,7 @@
 #include "resources/Resources.h"
 #include "settingsfile/SettingsFile.h"
 #include "vcl/Application.h"
+#include "vcl/FileReplacement.h"
 #include "vcl/IniFiles.h"
 #include "vcl/SysUtils.h"
 #include "vcl/TextFile.h"
@@ -23,16 +24,13 @@ constexpr std::string_view kDirSection = "HPGL Dir";
 constexpr std::string_view kPosSection = "HPGL Pos";
 constexpr std::string_view kTemporaryExtension = ".~gl";
 constexpr std::int16_t kDefaultPosition = 200;
-// The text goes through the rewriter a block at a time, which gives what one Step per
-// character gives at a fraction of the cost; the blocks keep the memory of a pass constant.
-constexpr std::size_t kBlockSize = 64 * 1024;
 
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error);
 }
 
-// Creating the temporary file empties whatever has its name, so that name must not be the
+// Creating the temporary file removes whatever has its name, so that name must not be the
 // chosen file itself nor another of the chosen files, however spelled or linked, and a
 // symbolic link there, to whatever it points, is left alone.
 bool IsTaken(const std::string& temporary, const std::string& path,
@@ -58,41 +56,42 @@ std::string TemporaryName(const std::string& path, const std::vector<std::string
 // Print files carry raster data that may hold a Ctrl-Z, so whatever follows the one that ends
 // the text is kept behind the rewritten text as it is. A lone Ctrl-Z at the very end only marks
 // the end of the text and is dropped.
-void CopyBehindText(vcl::TextFile& input, vcl::TextFile& output, std::vector<char>& block) {
-    std::size_t size = input.ReadBytes(block.data(), block.size());
-    if (size <= 1) {
-        return;
+void CopyBehindText(vcl::TextFile& input, vcl::FileReplacement& output) {
+    std::string_view rest = input.ReadBufferedBytes();
+    if (rest.size() == 1) {
+        const char endOfText = rest.front();
+        rest = input.ReadBufferedBytes();
+        if (rest.empty()) {
+            return;
+        }
+        output.Write({&endOfText, 1});
     }
-    do {
-        vcl::Write(output, {block.data(), size});
-    } while ((size = input.ReadBytes(block.data(), block.size())) > 0);
+    for (; !rest.empty(); rest = input.ReadBufferedBytes()) {
+        output.Write(rest);
+    }
 }
 
-// Every failed operation raises at once; the files then close as they go out of scope, so a
-// failure leaves no handle open and the temporary file keeps what reached it. The temporary
-// file is on the disk before the chosen one is deleted, and the folder after the rename, so a
-// power loss leaves one of the two whole.
+// The text goes through the rewriter straight from the input file's buffer, a buffer at a
+// time, which gives what one Step per character gives at a fraction of the cost, in constant
+// memory. Every failed operation raises at once; the input then closes and the temporary file
+// goes as they go out of scope, so a failure leaves no handle open and nothing beside the
+// chosen file, which is only ever replaced whole, by the one rename of Commit.
 void RewriteInPlace(const std::string& path, const std::string& temporary) {
     vcl::TextFile input;
-    vcl::TextFile output;
     vcl::AssignFile(input, path);
-    vcl::AssignFile(output, temporary);
     vcl::Reset(input);
-    output.Rewrite(input.Permissions());
+    vcl::FileReplacement output(path, temporary);
     HpglRewriter rewriter;
     rewriter.Start();
-    std::vector<char> block(kBlockSize);
-    std::vector<char> rewritten(kBlockSize * HpglRewriter::kMaxGrowth);
-    for (std::size_t size; (size = input.Read(block.data(), block.size())) > 0;) {
-        const std::size_t length = rewriter.Rewrite({block.data(), size}, rewritten.data());
-        vcl::Write(output, {rewritten.data(), length});
+    std::vector<char> rewritten;
+    for (std::string_view text; !(text = input.ReadBuffered()).empty();) {
+        rewritten.resize(HpglRewriter::MaxOutput(text.size()));
+        const std::size_t length = rewriter.Rewrite(text, rewritten.data());
+        output.Write({rewritten.data(), length});
     }
-    CopyBehindText(input, output, block);
+    CopyBehindText(input, output);
     vcl::CloseFile(input);
-    vcl::CloseFile(output);
-    vcl::Erase(input);
-    vcl::Rename(output, path);
-    vcl::SyncFolder(vcl::ExtractFilePath(path));
+    output.Commit();
 }
 
 std::int16_t ReadPosition(const vcl::TIniFile& settings, std::string_view key) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
 
 #include <cerrno>
 #include <filesystem>
@@ -302,6 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "other.hgl",
                                    {"board.hgl"},
                                    {{"board.hgl", kLongPlotFixed}, {"other.hgl", kOtherPlot}}},
+                      SpellingCase{"HardLinkToAnotherFile",
+                                   {{"board.hgl", kLongPlot}, {"other.hgl", kOtherPlot}},
+                                   SpellingCase::Link::Hard,
+                                   "other.hgl",
+                                   {"board.hgl"},
+                                   {{"board.hgl", kLongPlotFixed}, {"other.hgl", kOtherPlot}}},
                       SpellingCase{"HardLinkToTheChosenFile",
                                    {{"board.hgl", kLongPlot}},
                                    SpellingCase::Link::Hard,
@@ -338,6 +349,8 @@ TEST_F(HpglFilesWindowTest, RewrittenFileKeepsTheChosenFilesPermissions) {
         {022, perms::owner_read | perms::owner_write, true},
         {077, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
          false},
+        {022, perms::set_gid | perms::owner_all | perms::group_read | perms::group_exec, false},
+        {022, perms::sticky_bit | perms::owner_read | perms::owner_write, true},
     };
     const std::string path = folder_.file("plots/board.hgl");
     const std::string temporary = folder_.file("plots/board.~gl");
@@ -359,7 +372,49 @@ TEST_F(HpglFilesWindowTest, RewrittenFileKeepsTheChosenFilesPermissions) {
         EXPECT_TRUE(screen().boxes.empty());
         EXPECT_EQ(read("plots/board.hgl"), kLongPlotFixed);
         EXPECT_EQ(std::filesystem::status(path).permissions(), test.chosen);
+        EXPECT_FALSE(exists("plots/board.~gl"));
     }
+}
+
+TEST_F(HpglFilesWindowTest, AFileOfAnotherUserKeepsItsOwnerAndGroupWhenRootRewritesIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    const std::string path = write("plots/board.hgl", kLongPlot);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    show();
+    choose({path});
+    process();
+    EXPECT_EQ(read("plots/board.hgl"), kLongPlotFixed);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+}
+
+// A read-only file is refused and leaves nothing behind, so once the user makes it writable
+// the next pass rewrites it; a read-only temporary left by an older pass is no obstacle.
+TEST_F(HpglFilesWindowTest, AReadOnlyFileCanBeRewrittenOnceItIsWritable) {
+    using std::filesystem::perms;
+    const std::string path = write("plots/board.hgl", kLongPlot);
+    const std::string stale = write("plots/board.~gl", "left by a pass that was killed");
+    std::filesystem::permissions(stale, perms::owner_read | perms::group_read);
+    std::filesystem::permissions(path, perms::owner_read | perms::group_read);
+    show();
+    choose({path});
+    process();
+    ASSERT_EQ(screen().boxes.size(), 1u);
+    EXPECT_EQ(screen().boxes[0].text, "File access denied.");
+    EXPECT_EQ(read("plots/board.hgl"), kLongPlot);
+    EXPECT_FALSE(exists("plots/board.~gl"));
+
+    std::filesystem::permissions(path, perms::owner_write, std::filesystem::perm_options::add);
+    process();
+    EXPECT_EQ(screen().boxes.size(), 1u);
+    EXPECT_EQ(read("plots/board.hgl"), kLongPlotFixed);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+    EXPECT_FALSE(exists("plots/board.~gl"));
 }
 
 // The folder is flushed after the rename; when that fails, the file is rewritten but may not
@@ -383,11 +438,41 @@ struct FailureCase {
     // Makes the second file of the selection fail.
     std::function<void(const std::string& chosen, const std::string& temporary)> prepare;
     std::string message;
-    // What the temporary file holds afterwards; nullopt when it is no file.
-    std::optional<std::string> temporary;
     // The temporary file's flush to the disk fails with this error.
     std::optional<int> syncError = std::nullopt;
+    // Files may grow to this size only, so that a write fails.
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
+
+// Sets the process's file-size limit while it lives; a write past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    struct rlimit saved_ {};
+    void (*handler_)(int) = nullptr;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 void PrintTo(const FailureCase& test, std::ostream* out) {
     *out << test.name;
@@ -396,11 +481,13 @@ void PrintTo(const FailureCase& test, std::ostream* out) {
 class PassFailureTest : public HpglFilesWindowTest,
                         public ::testing::WithParamInterface<FailureCase> {};
 
+// Whatever step fails, the chosen file stays as it was and nothing is left beside it.
 TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     const std::string first = write("plots/a.hgl", kLongPlot);
-    const std::string failing = write("plots/b.hgl", kLongPlot);
+    const std::string failing = write("plots/b.hgl", kHugePlot);
     const std::string last = write("plots/c.hgl", kLongPlot);
     GetParam().prepare(failing, folder_.file("plots/b.~gl"));
+    const std::set<std::string> names = NamesIn(folder_.file("plots"));
     std::optional<SyncFault> syncFault;
     if (GetParam().syncError) {
         syncFault.emplace(folder_.file("plots/b.~gl"), *GetParam().syncError);
@@ -408,7 +495,13 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     show();
     choose({first, failing, last});
     const std::size_t descriptors = OpenDescriptors();
-    process();
+    {
+        std::optional<FileSizeLimit> limit;
+        if (GetParam().fileSizeLimit) {
+            limit.emplace(*GetParam().fileSizeLimit);
+        }
+        process();
+    }
 
     ASSERT_EQ(screen().boxes.size(), 1u);
     EXPECT_EQ(screen().boxes[0].text, GetParam().message);
@@ -418,12 +511,9 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     EXPECT_EQ(OpenDescriptors(), descriptors) << "a file of the pass is still open";
 
     EXPECT_EQ(read("plots/a.hgl"), kLongPlotFixed);
-    EXPECT_EQ(read("plots/b.hgl"), kLongPlot);
-    if (GetParam().temporary) {
-        EXPECT_EQ(read("plots/b.~gl"), *GetParam().temporary);
-    }
+    EXPECT_EQ(read("plots/b.hgl"), kHugePlot);
     EXPECT_EQ(read("plots/c.hgl"), kLongPlot);
-    EXPECT_FALSE(exists("plots/c.~gl"));
+    EXPECT_EQ(NamesIn(folder_.file("plots")), names);
     EXPECT_EQ(form().ProcessFile->Text(), "b.hgl");
     EXPECT_EQ(form().Label2->Caption(), "DONE!");
     EXPECT_TRUE(form().Visible());
@@ -431,25 +521,26 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, PassFailureTest,
-    ::testing::Values(FailureCase{"ReadOnlyChosenFileAtTheDelete",
-                                  [](const std::string& chosen, const std::string&) {
-                                      std::filesystem::permissions(
-                                          chosen, std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::group_read |
-                                                      std::filesystem::perms::others_read);
-                                  },
-                                  "File access denied.", kLongPlotFixed},
-                      FailureCase{"TemporaryNameIsAFolderAtTheCreate",
-                                  [](const std::string&, const std::string& temporary) {
-                                      std::filesystem::create_directory(temporary);
-                                  },
-                                  "File access denied.", std::nullopt},
-                      FailureCase{"FullDiskAtTheClose",
-                                  [](const std::string&, const std::string&) {}, "Disk full.",
-                                  kLongPlotFixed, ENOSPC},
-                      FailureCase{"WriteLostAtTheClose",
-                                  [](const std::string&, const std::string&) {},
-                                  "I/O error " + std::to_string(EIO) + ".", kLongPlotFixed, EIO}),
+    ::testing::Values(
+        FailureCase{"ReadOnlyChosenFileAtTheReplacement",
+                    [](const std::string& chosen, const std::string&) {
+                        std::filesystem::permissions(chosen,
+                                                     std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+                    },
+                    "File access denied."},
+        FailureCase{"TemporaryNameIsAFolderAtTheCreate",
+                    [](const std::string&, const std::string& temporary) {
+                        std::filesystem::create_directory(temporary);
+                    },
+                    "File access denied."},
+        FailureCase{"FileSizeLimitAtAWrite", [](const std::string&, const std::string&) {},
+                    "Disk full.", std::nullopt, 100000},
+        FailureCase{"FullDiskAtTheFlush", [](const std::string&, const std::string&) {},
+                    "Disk full.", ENOSPC},
+        FailureCase{"WriteLostAtTheFlush", [](const std::string&, const std::string&) {},
+                    "I/O error " + std::to_string(EIO) + ".", EIO}),
     [](const auto& test) { return test.param.name; });
 
 // A click during the dispatch before a file may choose files anew; the running pass keeps to

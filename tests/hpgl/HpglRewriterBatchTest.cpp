@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -51,7 +52,6 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
     byStep.Start();
     rewriting.Start();
     finding.Start();
-    std::vector<char> out;
     std::vector<std::size_t> offsets;
     std::size_t at = 0;
     for (std::size_t next = 0; at < input.size(); ++next) {
@@ -67,9 +67,10 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
             }
             expected += piece;
         }
-        out.assign(HpglRewriter::kMaxGrowth * size + 1, '\0');
-        const std::size_t written = rewriting.Rewrite(chunk, out.data());
-        ASSERT_TRUE(std::string(out.data(), written) == expected)
+        // Exactly the room promised, so that the sanitizers see a write past it.
+        const auto out = std::make_unique<char[]>(HpglRewriter::MaxOutput(size));
+        const std::size_t written = rewriting.Rewrite(chunk, out.get());
+        ASSERT_TRUE(std::string(out.get(), written) == expected)
             << "chunk of " << size << " bytes at " << at;
         ASSERT_EQ(rewriting.state(), byStep.state()) << "after chunk at " << at;
         ASSERT_EQ(rewriting.commaCount(), byStep.commaCount()) << "after chunk at " << at;

@@ -29,7 +29,7 @@ public:
     std::string_view Step(char c);
 
     // The same as one Step per byte of `in`, with the results joined into `out`, which must
-    // hold kMaxGrowth * in.size() bytes. Returns the number of bytes written. State carries
+    // hold MaxOutput(in.size()) bytes. Returns the number of bytes written. State carries
     // across calls exactly as it does across Steps, so a stream may be split anywhere.
     std::size_t Rewrite(std::span<const char> in, char* out);
 
@@ -48,6 +48,10 @@ public:
                                           std::span<const std::size_t> replaced);
     static constexpr std::size_t HeadroomFor(std::size_t replacements) {
         return (kReplacement.size() - 1) * replacements;
+    }
+    // The most bytes that `size` bytes of input can turn into.
+    static constexpr std::size_t MaxOutput(std::size_t size) {
+        return size + HeadroomFor(MaxReplacements(size));
     }
 
     // Every replacement but the first takes 1000 further commas, so `size` bytes hold at

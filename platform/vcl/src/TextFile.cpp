@@ -82,41 +82,13 @@ void TextFile::Reset() {
 }
 
 void TextFile::Rewrite() {
-    OpenForOutput(0, 0666);
-}
-
-// The file is created with no more than the bits asked for, and an existing one is empty by
-// the time its bits change, so no other user can read what is written.
-void TextFile::Rewrite(std::filesystem::perms permissions) {
-    const auto mode = static_cast<::mode_t>(permissions & std::filesystem::perms::all);
-    OpenForOutput(O_NOFOLLOW, mode);
-    if (::fchmod(descriptor_, mode) != 0) {
-        const int error = errno;
-        CloseDescriptor();
-        throw EInOutError::FromErrno(error);
-    }
-}
-
-std::filesystem::perms TextFile::Permissions() const {
-    if (!IsOpen()) {
-        throw EInOutError(kFileNotOpen);
-    }
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) {
-        raiseErrno();
-    }
-    return static_cast<std::filesystem::perms>(status.st_mode) & std::filesystem::perms::all;
-}
-
-void TextFile::OpenForOutput(int flags, ::mode_t mode) {
     if (IsOpen()) {
         Close();
     }
     if (isReadOnlyFile(path_)) {
         throw EInOutError(kAccessDenied);
     }
-    const int descriptor =
-        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | flags, mode);
+    const int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         raiseErrno();
     }
@@ -168,33 +140,28 @@ void TextFile::WriteAfterBuffer(char c) {
     buffer_[end_++] = c;
 }
 
-std::size_t TextFile::Read(char* buffer, std::size_t size) {
-    return ReadBlock(buffer, size, Until::EndOfText);
+std::string_view TextFile::ReadBuffered() {
+    return ReadBlock(Until::EndOfText);
 }
 
-std::size_t TextFile::ReadBytes(char* buffer, std::size_t size) {
-    return ReadBlock(buffer, size, Until::PhysicalEnd);
+std::string_view TextFile::ReadBufferedBytes() {
+    return ReadBlock(Until::PhysicalEnd);
 }
 
-std::size_t TextFile::ReadBlock(char* buffer, std::size_t size, Until until) {
+std::string_view TextFile::ReadBlock(Until until) {
     RequireMode(Mode::Input, kNotOpenForInput);
-    std::size_t count = 0;
-    while (count < size && (next_ < end_ || Fill())) {
-        const char* start = buffer_.data() + next_;
-        const std::size_t available = std::min(end_ - next_, size - count);
-        const void* stop =
-            until == Until::EndOfText ? std::memchr(start, kEndOfText, available) : nullptr;
-        const std::size_t length =
-            stop == nullptr ? available
-                            : static_cast<std::size_t>(static_cast<const char*>(stop) - start);
-        std::memcpy(buffer + count, start, length);
-        count += length;
-        next_ += length;
-        if (stop != nullptr) {
-            break;
-        }
+    if (next_ == end_ && !Fill()) {
+        return {};
     }
-    return count;
+    const char* start = buffer_.data() + next_;
+    const std::size_t available = end_ - next_;
+    const void* stop =
+        until == Until::EndOfText ? std::memchr(start, kEndOfText, available) : nullptr;
+    const std::size_t length =
+        stop == nullptr ? available
+                        : static_cast<std::size_t>(static_cast<const char*>(stop) - start);
+    next_ += length;
+    return {start, length};
 }
 
 void TextFile::Write(std::string_view text) {
@@ -317,21 +284,6 @@ void Erase(TextFile& file) {
 }
 void Rename(TextFile& file, const std::string& newPath) {
     file.Rename(newPath);
-}
-
-void SyncFolder(const std::string& folder) {
-    const int descriptor =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
-        raiseErrno();
-    }
-    try {
-        syncDescriptor(descriptor);
-    } catch (const EInOutError&) {
-        ::close(descriptor);
-        throw;
-    }
-    ::close(descriptor);
 }
 
 }  // namespace vcl

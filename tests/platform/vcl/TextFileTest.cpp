@@ -84,8 +84,8 @@ TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
     file.Close();
 }
 
-// The blocks cross the file's buffer, so each kind of read must go on across its refills.
-TEST(TextFile, BlocksOfTextStopAtTheFirstCtrlZAndBytesGoOnPastIt) {
+// The text crosses the file's buffer, so each kind of read must go on across its refills.
+TEST(TextFile, BufferedTextStopsAtTheFirstCtrlZAndBytesGoOnPastIt) {
     testsupport::TempFolder folder;
     std::string text(150000, 'x');
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -94,50 +94,19 @@ TEST(TextFile, BlocksOfTextStopAtTheFirstCtrlZAndBytesGoOnPastIt) {
     const std::string rest = std::string("\x1a") + text + "\x1a" + text;
     TextFile file(folder.write("raster.prn", text + rest));
     file.Reset();
-    std::string block(100000, '\0');
     std::string read;
-    for (std::size_t size; (size = file.Read(block.data(), block.size())) > 0;) {
-        read.append(block.data(), size);
+    for (std::string_view view; !(view = file.ReadBuffered()).empty();) {
+        read += view;
     }
     EXPECT_EQ(read, text);
     EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.ReadBuffered(), "");
     read.clear();
-    for (std::size_t size; (size = file.ReadBytes(block.data(), block.size())) > 0;) {
-        EXPECT_TRUE(size == block.size() || read.size() + size == rest.size()) << "short block";
-        read.append(block.data(), size);
+    for (std::string_view view; !(view = file.ReadBufferedBytes()).empty();) {
+        read += view;
     }
     EXPECT_EQ(read, rest);
     file.Close();
-}
-
-TEST(TextFile, RewriteWithPermissionsGivesExactlyThoseBits) {
-    testsupport::TempFolder folder;
-    using std::filesystem::perms;
-    const perms privateBits = perms::owner_read | perms::owner_write;
-    const perms sharedBits = privateBits | perms::group_read | perms::others_read;
-    const std::string existing = folder.write("existing", "old contents");
-    std::filesystem::permissions(existing, perms::all);
-    const ::mode_t saved = ::umask(077);
-    for (const auto& [name, bits] :
-         {std::pair{folder.file("new"), sharedBits}, std::pair{existing, privateBits}}) {
-        SCOPED_TRACE(name);
-        TextFile file(name);
-        file.Rewrite(bits);
-        file.Write("new");
-        file.Close();
-        EXPECT_EQ(std::filesystem::status(name).permissions(), bits);
-        EXPECT_EQ(testsupport::ReadFile(name), "new");
-        file.Reset();
-        EXPECT_EQ(file.Permissions(), bits);
-        file.Close();
-    }
-    ::umask(saved);
-
-    const std::string target = folder.write("target", "kept");
-    std::filesystem::create_symlink(target, folder.file("link"));
-    expectInOutError([&] { TextFile(folder.file("link")).Rewrite(privateBits); }, 3,
-                     "Invalid filename");
-    EXPECT_EQ(testsupport::ReadFile(target), "kept");
 }
 
 // Only the reporting can be shown here: whether the bytes really reached the platter is the
@@ -151,8 +120,6 @@ TEST(TextFile, CloseAfterWritingReportsAFailedFlushToTheDisk) {
         const SyncFailure failure(EIO);
         expectInOutError([&] { file.Close(); }, EIO, "I/O error " + std::to_string(EIO));
         EXPECT_FALSE(file.IsOpen());
-        expectInOutError([&] { SyncFolder(folder.path().string()); }, EIO,
-                         "I/O error " + std::to_string(EIO));
     }
     {
         // Devices and pipes have nothing to flush and say so; that is no failure.
@@ -160,8 +127,6 @@ TEST(TextFile, CloseAfterWritingReportsAFailedFlushToTheDisk) {
         file.Rewrite();
         file.Close();
     }
-    SyncFolder(folder.path().string());
-    expectInOutError([&] { SyncFolder(folder.file("missing")); }, 2, "File not found");
 }
 
 TEST(TextFile, LongTextCrossesTheBufferWhole) {

@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,13 +34,6 @@ public:
     // Creates the file or empties it, for writing. A read-only file (no write permission bit
     // at all) is refused as access denied, whoever runs the program.
     void Rewrite();
-    // The same, for a file that is to hold another file's content: its permission bits become
-    // exactly `permissions`, whatever the umask and whether it existed, and it is never wider
-    // open than that while it is written. A symbolic link under the path is refused, not
-    // followed.
-    void Rewrite(std::filesystem::perms permissions);
-    // The permission bits of the open file.
-    std::filesystem::perms Permissions() const;
     // Writes out what is buffered and closes. A file open for writing reaches the disk first,
     // so what it holds survives a power loss once Close has returned.
     void Close();
@@ -59,12 +51,13 @@ public:
         }
         return ReadAfterBuffer();
     }
-    // Up to `size` characters of the text into `buffer`; fewer only at the end of the text.
-    // Returns how many, 0 at its end.
-    std::size_t Read(char* buffer, std::size_t size);
-    // Up to `size` of the next bytes of the file as they are, Ctrl-Z included, into `buffer`;
-    // fewer only at the physical end. This is how the bytes behind the text are reached.
-    std::size_t ReadBytes(char* buffer, std::size_t size);
+    // The next characters of the text where they lie in the file's buffer, which is filled
+    // first when it is empty: the rest of the buffer up to the first Ctrl-Z. Empty at the end
+    // of the text. The view holds until the next operation on the file.
+    std::string_view ReadBuffered();
+    // The same for the next bytes of the file as they are, Ctrl-Z included, up to the physical
+    // end. This is how the bytes behind the text are reached.
+    std::string_view ReadBufferedBytes();
     void Write(char c) {
         if (mode_ == Mode::Output && end_ < buffer_.size()) {
             buffer_[end_++] = c;
@@ -87,8 +80,7 @@ private:
     bool EofAfterBuffer();
     char ReadAfterBuffer();
     void WriteAfterBuffer(char c);
-    std::size_t ReadBlock(char* buffer, std::size_t size, Until until);
-    void OpenForOutput(int flags, ::mode_t mode);
+    std::string_view ReadBlock(Until until);
     // False at the physical end.
     bool Fill();
     void Flush();
@@ -113,9 +105,5 @@ char Read(TextFile& file);
 void Write(TextFile& file, std::string_view text);
 void Erase(TextFile& file);
 void Rename(TextFile& file, const std::string& newPath);
-
-// Makes the folder's entries durable, such as a file just renamed into it; an empty folder is
-// the current one.
-void SyncFolder(const std::string& folder);
 
 }  // namespace vcl
