@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -14,9 +15,11 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "files/Writing.h"
 #include "hpgl/HpglRewriter.h"
 
 namespace hpglfix {
@@ -27,13 +30,28 @@ using hpgl::HpglRewriter;
 constexpr std::size_t kMaxReplacements = HpglRewriter::MaxReplacements(kChunkSize);
 
 // A chunk's output is made in its buffer, growing towards the front: one write of one piece
-// costs the kernel much less than a write of many small ones. The chunk itself starts on a
-// page, because copies from the kernel into a buffer that does not start on a cache line run
-// several times slower on some processors.
+// costs the kernel much less than a write of many small ones. Where in its page the chunk is
+// read depends on where its output goes (files::AlignmentShift), so a buffer has a page of
+// room for that as well.
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHeadroom = kPage;
 static_assert(HpglRewriter::HeadroomFor(kMaxReplacements) <= kHeadroom);
-static_assert(kChunkSize % kPage == 0);
+constexpr std::size_t kBufferSize = kHeadroom + kPage + kChunkSize;
+
+// A copy runs slowly when its destination lies this little ahead of its source in a page.
+constexpr std::uint64_t kCloseAhead = 128;
+
+// Where in a buffer to read a chunk that lies at `input` in its file and whose output is
+// expected at `output`: so that the output lies as the file's pages do, unless that puts the
+// read itself close behind the input's pages, which a little distance from both avoids.
+std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t output) {
+    const auto room = reinterpret_cast<std::uintptr_t>(buffer + kHeadroom);
+    std::uint64_t shift = files::AlignmentShift(room, output);
+    if ((room + shift - input) % kPage < kCloseAhead) {
+        shift = (shift + kPage - 2 * kCloseAhead) % kPage;
+    }
+    return kHeadroom + shift;
+}
 
 constexpr std::size_t kMostWorkers = 2;
 
@@ -81,14 +99,15 @@ inline void Pause() {
 std::size_t WorkersForThisMachine() {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) == 1) {
-        return 1;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) {
+        return kMostWorkers;
     }
-    return kMostWorkers;
+    return std::min<std::size_t>(kMostWorkers, static_cast<std::size_t>(CPU_COUNT(&cpus)));
 }
 
 // A chunk of the stream in a worker's buffer, with the commas to replace in it.
 struct Chunk {
+    char* buffer = nullptr;
     char* data = nullptr;
     std::size_t size = 0;
     std::size_t found = 0;
@@ -112,12 +131,23 @@ struct StreamRewriter::Turns {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
 
-    Turns()
-        : workers(WorkersForThisMachine()),
-          memory(AllocatePages(workers * (kHeadroom + kChunkSize))) {
+    Turns() : workers(WorkersForThisMachine()), memory(AllocatePages(workers * kBufferSize)) {
         for (std::size_t i = 0; i < workers; ++i) {
-            chunks[i].data = memory.get() + i * (kHeadroom + kChunkSize) + kHeadroom;
+            chunks[i].buffer = memory.get() + i * kBufferSize;
+            chunks[i].data = chunks[i].buffer + kHeadroom;
         }
+    }
+
+    // Where the input and the output begin, as far as they are files.
+    void Start(Stream in, Stream out) {
+        Start();
+        inputPosition = PositionOf(in);
+        outputStart = PositionOf(out);
+    }
+
+    static std::uint64_t PositionOf(Stream stream) {
+        const off_t at = ::lseek(stream.fd, 0, SEEK_CUR);
+        return at < 0 ? 0 : static_cast<std::uint64_t>(at);
     }
 
     void Start() {
@@ -126,6 +156,7 @@ struct StreamRewriter::Turns {
         }
         end.store(kNoEnd);
         stopped.store(false);
+        grown.store(0);
         replacements = 0;
         rewriter.Start();
     }
@@ -168,6 +199,14 @@ struct StreamRewriter::Turns {
         Wake();
     }
 
+    void Write(Stream out, std::string_view bytes) {
+        try {
+            files::WriteAll(out.fd, bytes, out.name);
+        } catch (const std::system_error& error) {
+            Fail("write", out, error.code().value());
+        }
+    }
+
     bool Going(std::uint64_t chunk) const { return !stopped.load() && chunk < end.load(); }
 
     void Work(std::size_t worker, Stream in, Stream out) {
@@ -177,7 +216,11 @@ struct StreamRewriter::Turns {
             if (!Going(chunk)) {
                 return;
             }
+            const std::uint64_t expectedOutput =
+                outputStart + inputPosition + grown.load(std::memory_order_relaxed);
+            mine.data = mine.buffer + ReadPlace(mine.buffer, inputPosition, expectedOutput);
             mine.size = ReadSome(in, mine.data, kChunkSize);
+            inputPosition += mine.size;
             if (mine.size == 0) {
                 end.store(chunk);
             }
@@ -191,12 +234,13 @@ struct StreamRewriter::Turns {
             }
             mine.found = rewriter.FindReplacements({mine.data, mine.size}, mine.replaced.data());
             replacements += mine.found;
+            grown.fetch_add(HpglRewriter::HeadroomFor(mine.found), std::memory_order_relaxed);
             Finish(kScan, chunk);
             AwaitTurn(kWrite, chunk);
             if (stopped.load()) {
                 return;
             }
-            WriteAll(out, mine.Output());
+            Write(out, mine.Output());
             Finish(kWrite, chunk);
         }
     }
@@ -209,6 +253,12 @@ struct StreamRewriter::Turns {
     // Taken by one worker at a time, in the order of the scan turns.
     HpglRewriter rewriter;
     std::uint64_t replacements = 0;
+    // Taken by one worker at a time, in the order of the read turns: how far the input has been
+    // read, and where the output began.
+    std::uint64_t inputPosition = 0;
+    std::uint64_t outputStart = 0;
+    // How much longer than its input the output has grown, as far as it is scanned.
+    std::atomic<std::uint64_t> grown{0};
 
     std::array<std::atomic<std::uint64_t>, kSteps> steps{};
     // The chunk at which the input ended.
@@ -227,7 +277,7 @@ StreamRewriter::~StreamRewriter() = default;
 
 std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
     Turns& turns = *turns_;
-    turns.Start();
+    turns.Start(in, out);
     std::array<std::exception_ptr, kMostWorkers> errors{};
     const auto work = [&](std::size_t worker) {
         try {
@@ -257,6 +307,7 @@ std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
     Turns& turns = *turns_;
     turns.Start();
     Chunk& chunk = turns.chunks[0];
+    chunk.data = chunk.buffer + kHeadroom;
     std::uint64_t replacements = 0;
     while ((chunk.size = ReadSome(in, chunk.data, kChunkSize)) > 0) {
         replacements +=
@@ -269,19 +320,10 @@ std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
 }
 
 void WriteAll(Stream out, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(out.fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put < 0) {
-            Fail("write", out, errno);
-        }
-        // A write that stores nothing leaves no room to go on.
-        if (put == 0) {
-            Fail("write", out, ENOSPC);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+    try {
+        files::WriteAll(out.fd, bytes, out.name);
+    } catch (const std::system_error& error) {
+        Fail("write", out, error.code().value());
     }
 }
 

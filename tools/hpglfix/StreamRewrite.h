@@ -2,8 +2,7 @@
 
 // The rewriter between two file descriptors at the speed of a plain copy. Two threads take
 // turns: while one writes a chunk, the other reads and scans the next, each in a buffer of its
-// own, which is scanned in place and written straight from it with "PUPD" put between its
-// runs.
+// own, in which the chunk is scanned and rewritten, to be written from there in one piece.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +12,10 @@
 
 namespace hpglfix {
 
-// Large enough that the system calls and the file system's work per write do not show beside
-// the copying; small enough that the ring stays in the processor's cache and the whole program
-// in 2 MiB.
-constexpr std::size_t kChunkSize = 512 * 1024;
-constexpr std::size_t kRingSize = 8;
+// Large enough that the system calls, the hand-overs between the threads and the file
+// system's work per write do not show beside the copying; small enough that a chunk mostly
+// stays in its processor's cache from the read to the write, and the whole program in 2 MiB.
+constexpr std::size_t kChunkSize = 384 * 1024;
 
 // A failed read or write; the message names the stream and the system's reason.
 class StreamError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "files/Replacement.h"
 
+#include "files/Writing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,16 +90,7 @@ Replacement::~Replacement() {
 }
 
 void Replacement::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            raise("cannot write " + temporary_);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    WriteAll(descriptor_, bytes, temporary_);
 }
 
 void Replacement::commit() {

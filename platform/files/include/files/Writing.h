@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace files {
+
+// Writes all of `bytes` to `descriptor`, resuming after partial writes and interruptions; a
+// write that stores nothing fails with ENOSPC. Throws std::system_error, naming `name`.
+void WriteAll(int descriptor, std::string_view bytes, std::string_view name);
+
+// The kernel copies into a file's pages several times slower when the place in the file lies a
+// little ahead, within a page, of where the bytes lie in memory (the same holds for reads, the
+// other way round). Returns by how much to move bytes that are to be written at `position` from
+// `address` so that they lie well, between 0 and 4095 bytes further on.
+std::uint64_t AlignmentShift(std::uintptr_t address, std::uint64_t position);
+
+}  // namespace files
