@@ -71,11 +71,29 @@ void CopyBehindText(vcl::TextFile& input, vcl::FileReplacement& output) {
     }
 }
 
+// The kernel copies into a file's pages several times slower when the place in the file lies a
+// little ahead, within a page, of where the bytes lie in memory, so a block of output is made
+// where it lies in its page as it will in the file, and text that is written as it is must not
+// lie like that.
+constexpr std::size_t kPage = 4096;
+constexpr std::uint64_t kCloseAhead = 128;
+
+bool LiesWellFor(std::string_view bytes, std::uint64_t position) {
+    const std::uint64_t ahead = (position - reinterpret_cast<std::uintptr_t>(bytes.data())) % kPage;
+    return ahead == 0 || ahead >= kCloseAhead;
+}
+
+char* PlaceInPage(std::vector<char>& block, std::uint64_t position) {
+    const auto start = reinterpret_cast<std::uintptr_t>(block.data());
+    return block.data() + (position - start) % kPage;
+}
+
 // The text goes through the rewriter straight from the input file's buffer, a buffer at a
 // time, which gives what one Step per character gives at a fraction of the cost, in constant
-// memory. Every failed operation raises at once; the input then closes and the temporary file
-// goes as they go out of scope, so a failure leaves no handle open and nothing beside the
-// chosen file, which is only ever replaced whole, by the one rename of Commit.
+// memory; a buffer without a comma to replace is written from where it lies, any other copied
+// once with the replacements. Every failed operation raises at once; the input then closes and the
+// temporary file goes as they go out of scope, so a failure leaves no handle open and nothing
+// beside the chosen file, which is only ever replaced whole, by the one rename of Commit.
 void RewriteInPlace(const std::string& path, const std::string& temporary) {
     vcl::TextFile input;
     vcl::AssignFile(input, path);
@@ -83,11 +101,22 @@ void RewriteInPlace(const std::string& path, const std::string& temporary) {
     vcl::FileReplacement output(path, temporary);
     HpglRewriter rewriter;
     rewriter.Start();
-    std::vector<char> rewritten;
+    std::vector<std::size_t> replaced;
+    std::vector<char> block;
+    std::uint64_t written = 0;
     for (std::string_view text; !(text = input.ReadBuffered()).empty();) {
-        rewritten.resize(HpglRewriter::MaxOutput(text.size()));
-        const std::size_t length = rewriter.Rewrite(text, rewritten.data());
-        output.Write({rewritten.data(), length});
+        replaced.resize(HpglRewriter::MaxReplacements(text.size()));
+        replaced.resize(rewriter.FindReplacements(text, replaced.data()));
+        if (replaced.empty() && LiesWellFor(text, written)) {
+            output.Write(text);
+            written += text.size();
+            continue;
+        }
+        block.resize(kPage + HpglRewriter::MaxOutput(text.size()));
+        char* const place = PlaceInPage(block, written);
+        const std::size_t length = HpglRewriter::ReplaceInto(text, replaced, place);
+        output.Write({place, length});
+        written += length;
     }
     CopyBehindText(input, output);
     vcl::CloseFile(input);

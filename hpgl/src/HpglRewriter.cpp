@@ -126,19 +126,37 @@ std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
     return static_cast<std::size_t>(emitter.Finish(in.data() + in.size()) - out);
 }
 
+namespace {
+
+// Copies what comes before the last replaced comma of `in` to `out` with "PUPD" in place of
+// each of them, and returns where the bytes after the last one go.
+char* CopyUpToTheLastReplacement(const char* in, std::span<const std::size_t> replaced, char* out) {
+    std::size_t run = 0;
+    for (const std::size_t comma : replaced) {
+        CopyRun(out, in + run, comma - run);
+        out += comma - run;
+        std::memcpy(out, HpglRewriter::kReplacement.data(), HpglRewriter::kReplacement.size());
+        out += HpglRewriter::kReplacement.size();
+        run = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::span<char> HpglRewriter::ReplaceInPlace(std::span<char> chunk,
                                              std::span<const std::size_t> replaced) {
     char* const start = chunk.data() - HeadroomFor(replaced.size());
-    char* out = start;
-    std::size_t run = 0;
-    for (const std::size_t comma : replaced) {
-        CopyRun(out, chunk.data() + run, comma - run);
-        out += comma - run;
-        std::memcpy(out, kReplacement.data(), kReplacement.size());
-        out += kReplacement.size();
-        run = comma + 1;
-    }
+    CopyUpToTheLastReplacement(chunk.data(), replaced, start);
     return {start, chunk.size() + HeadroomFor(replaced.size())};
+}
+
+std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
+                                      std::span<const std::size_t> replaced, char* out) {
+    char* const rest = CopyUpToTheLastReplacement(chunk.data(), replaced, out);
+    const std::size_t done = replaced.empty() ? 0 : replaced.back() + 1;
+    CopyRun(rest, chunk.data() + done, chunk.size() - done);
+    return chunk.size() + HeadroomFor(replaced.size());
 }
 
 std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {

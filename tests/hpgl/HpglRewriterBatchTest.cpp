@@ -85,6 +85,10 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         ASSERT_EQ(replaced.data(), inPlace.data());
         ASSERT_TRUE(std::string(replaced.data(), replaced.size()) == expected)
             << "chunk of " << size << " bytes at " << at << " replaced in place";
+        const auto copied = std::make_unique<char[]>(HpglRewriter::MaxOutput(size));
+        const std::size_t length = HpglRewriter::ReplaceInto(chunk, offsets, copied.get());
+        ASSERT_TRUE(std::string(copied.get(), length) == expected)
+            << "chunk of " << size << " bytes at " << at << " replaced into a copy";
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
         ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
         at += size;

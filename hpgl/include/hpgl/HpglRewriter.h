@@ -46,6 +46,10 @@ public:
     // where the output lies.
     static std::span<char> ReplaceInPlace(std::span<char> chunk,
                                           std::span<const std::size_t> replaced);
+    // The same output copied to `out`, which must hold MaxOutput(chunk.size()) bytes. Returns
+    // its length.
+    static std::size_t ReplaceInto(std::span<const char> chunk,
+                                   std::span<const std::size_t> replaced, char* out);
     static constexpr std::size_t HeadroomFor(std::size_t replacements) {
         return (kReplacement.size() - 1) * replacements;
     }

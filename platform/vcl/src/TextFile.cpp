@@ -13,7 +13,9 @@
 namespace vcl {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+// A large file goes through in a few thousand system calls, and a buffer still stays in the
+// processor's cache.
+constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr int kFileNotOpen = 103;
 constexpr int kNotOpenForInput = 104;
 constexpr int kNotOpenForOutput = 105;

@@ -8,11 +8,33 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vcl {
+
+namespace detail {
+
+// The kernel copies a file's pages into a buffer that starts on a page at full speed, and
+// into one that starts elsewhere several times slower on some processors.
+template <class T>
+struct PageAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kPage{4096};
+
+    PageAligned() = default;
+    template <class U>
+    explicit PageAligned(const PageAligned<U>&) {}
+    T* allocate(std::size_t count) {
+        return static_cast<T*>(::operator new(count * sizeof(T), kPage));
+    }
+    void deallocate(T* memory, std::size_t) { ::operator delete(memory, kPage); }
+    bool operator==(const PageAligned&) const = default;
+};
+
+}  // namespace detail
 
 class TextFile {
 public:
@@ -91,7 +113,7 @@ private:
     Mode mode_ = Mode::Closed;
     int descriptor_ = -1;
     bool atEnd_ = false;
-    std::vector<char> buffer_;
+    std::vector<char, detail::PageAligned<char>> buffer_;
     std::size_t next_ = 0;
     std::size_t end_ = 0;
 };
