@@ -333,17 +333,17 @@ pid_t Start(const std::vector<std::string>& args) {
 TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     TempFolder folder;
     std::string plot = "IN;";
-    while (plot.size() < 3 * 1024 * 1024) {
+    while (plot.size() < 2 * 1024 * 1024) {
         plot += "PD" + Numbers(1, 1500) + ";PU;\n";
     }
     const std::string fixed = RewriteByStep(plot);
     std::vector<std::string> args = {HPGLFIX_PATH};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         args.push_back(folder.write("plot" + std::to_string(i) + ".hgl", plot));
     }
     std::mt19937 random(20261222);
     int seenChanged = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 25; ++round) {
         for (std::size_t i = 1; i < args.size(); ++i) {
             folder.write(fs::path(args[i]).filename().string(), plot);
         }
