@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -329,7 +330,8 @@ pid_t Start(const std::vector<std::string>& args) {
 }
 
 // Killed at any moment, a run in place leaves each name with its original or its whole
-// rewrite; a temporary file may stay behind, under a hidden name of its own.
+// rewrite; a temporary file may stay behind, under a hidden name of its own. The kills fall
+// anywhere in a run, as long as a whole run takes on this machine and build.
 TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     TempFolder folder;
     std::string plot = "IN;";
@@ -339,20 +341,35 @@ TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     const std::string fixed = RewriteByStep(plot);
     std::vector<std::string> args = {HPGLFIX_PATH};
     for (int i = 0; i < 3; ++i) {
-        args.push_back(folder.write("plot" + std::to_string(i) + ".hgl", plot));
+        args.push_back(folder.file("plot" + std::to_string(i) + ".hgl"));
     }
-    std::mt19937 random(20261222);
-    int seenChanged = 0;
-    for (int round = 0; round < 25; ++round) {
+    const auto reset = [&] {
         for (std::size_t i = 1; i < args.size(); ++i) {
             folder.write(fs::path(args[i]).filename().string(), plot);
         }
+    };
+    const auto runUntil = [&](std::optional<std::chrono::microseconds> kill) {
         const pid_t child = Start(args);
-        ASSERT_GT(child, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        ::kill(child, SIGKILL);
+        if (kill) {
+            std::this_thread::sleep_for(*kill);
+            ::kill(child, SIGKILL);
+        }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+    };
+    reset();
+    const auto begun = std::chrono::steady_clock::now();
+    runUntil(std::nullopt);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
+    ASSERT_EQ(ReadFile(args[1]), fixed);
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::int64_t> moment(0, whole.count());
+    int seenChanged = 0;
+    for (int round = 0; round < 25; ++round) {
+        reset();
+        runUntil(std::chrono::microseconds(moment(random)));
         for (std::size_t i = 1; i < args.size(); ++i) {
             const std::string now = ReadFile(args[i]);
             ASSERT_TRUE(now == plot || now == fixed)

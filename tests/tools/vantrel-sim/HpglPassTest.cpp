@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -163,6 +164,7 @@ TEST_F(HpglPass, KilledBeforeAnySystemCallLeavesEachChosenFileWhole) {
     EXPECT_GT(kills, 20) << "two passes make more system calls than that";
 }
 
+// The kills fall anywhere in a run, as long as a whole run takes on this machine and build.
 TEST_F(HpglPass, KilledAtRandomMomentsLeavesEachChosenFileWhole) {
     std::vector<std::string> words = arguments(script("tray click left\nmenu \"Close\"\n"));
     std::vector<char*> argv;
@@ -174,19 +176,29 @@ TEST_F(HpglPass, KilledAtRandomMomentsLeavesEachChosenFileWhole) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::mt19937 random(20261222);
-    int rewritten = 0;
-    for (int round = 0; round < 40; ++round) {
+    const auto runUntil = [&](std::optional<std::chrono::microseconds> kill) {
         pid_t child = -1;
-        ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        rewritten += expectEachPlotWhole("round " + std::to_string(round));
-        if (HasFailure()) {
-            break;
+        EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        if (kill) {
+            std::this_thread::sleep_for(*kill);
+            ::kill(child, SIGKILL);
         }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+    };
+    const auto begun = std::chrono::steady_clock::now();
+    runUntil(std::nullopt);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
+    EXPECT_EQ(expectEachPlotWhole("not killed"), 2);
+    resetPlots();
+
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::int64_t> moment(0, whole.count());
+    int rewritten = 0;
+    for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        runUntil(std::chrono::microseconds(moment(random)));
+        rewritten += expectEachPlotWhole("round " + std::to_string(round));
         resetPlots();
     }
     posix_spawn_file_actions_destroy(&actions);
