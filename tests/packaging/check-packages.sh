@@ -43,13 +43,13 @@ for package in vantrel hpglfix; do
 done
 
 # The dependencies are those of the linked libraries, so the program needs Qt and CUPS, while
-# the filter needs neither.
+# the filter needs neither (linked statically, as in a release build, it needs no library at
+# all).
 depends=$(field "$vantrel" Depends)
 for library in libc6 libqt6widgets6 libcups2; do
     [[ "$depends" =~ (^|, )$library( |,|$) ]] || fail "$vantrel does not depend on $library: $depends"
 done
 depends=$(field "$hpglfix" Depends)
-[[ "$depends" =~ (^|, )libc6( |,|$) ]] || fail "$hpglfix does not depend on libc6: $depends"
 [[ ! "$depends" =~ libqt|libcups ]] || fail "$hpglfix depends on Qt or CUPS: $depends"
 
 # dpkg keeps an administrator's change to the autostart entry when the package names it.

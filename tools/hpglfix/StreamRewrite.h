@@ -13,10 +13,10 @@
 namespace hpglfix {
 
 // Large enough that the system calls, the hand-overs between the threads and the file
-// system's work per write do not show beside the copying; small enough that a chunk stays in
-// its processor's cache from the read to the write, and that the whole program, with the pages
-// of the C library that it touches, keeps under 2 MiB.
-constexpr std::size_t kChunkSize = 224 * 1024;
+// system's work per write do not show beside the copying; small enough that a chunk mostly
+// stays in its processor's cache from the read to the write, and the whole program under
+// 2 MiB.
+constexpr std::size_t kChunkSize = 384 * 1024;
 
 // A failed read or write; the message names the stream and the system's reason.
 class StreamError : public std::runtime_error {
