@@ -263,6 +263,30 @@ struct NarrowLanes {};
 
 #endif
 
+// The index of the first list end in `in`, or its size where there is none.
+inline std::size_t FirstListEnd(std::span<const char> in) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i aboveAt = _mm_set1_epi8('@' + 1);
+    for (; in.size() - i >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+        const __m128i ends =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v), _mm_cmpeq_epi8(v, semicolon));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        if (found != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(found));
+        }
+    }
+#endif
+    for (; i < in.size(); ++i) {
+        if (transitions::EndsList(static_cast<std::uint8_t>(in[i]))) {
+            return i;
+        }
+    }
+    return in.size();
+}
+
 // Whole blocks first, then the bytes that do not fill a block one at a time.
 template <class Lanes, class Sink>
 [[gnu::always_inline]] inline void Scan(State& state, std::uint16_t& count,

@@ -1,5 +1,6 @@
 #include "hpgl/HpglRewriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -163,6 +164,40 @@ std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t
     Recorder recorder{in.data(), offsets};
     ScanWithBestLanes(state_, commaCount_, in, recorder);
     return recorder.found;
+}
+
+HpglRewriter::Ahead HpglRewriter::ScanAhead(std::span<const char> chunk, std::size_t* offsets) {
+    Ahead ahead{.settled = chunk.size()};
+    if (chunk.size() < 2) {
+        return ahead;
+    }
+    ahead.settled = block_scan::FirstListEnd(chunk.subspan(1)) + 1;
+    if (ahead.settled == chunk.size()) {
+        return ahead;
+    }
+    // Entering the list end in the state AfterP or else Idle leaves what the stream's own
+    // state would: InList and Idle end the same at a list end.
+    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.settled - 1])) == 'P'
+                      ? State::AfterP
+                      : State::Idle;
+    Recorder recorder{chunk.data(), offsets};
+    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.settled), recorder);
+    ahead.found = recorder.found;
+    return ahead;
+}
+
+// The part before the settled one replaces a comma 1000 commas apart after its first, and the
+// settled part only after 1000 of its own, so both fit in MaxReplacements(chunk.size()).
+std::size_t HpglRewriter::Join(std::span<const char> chunk, const Ahead& ahead,
+                               std::size_t* offsets) {
+    Recorder recorder{chunk.data(), offsets + ahead.found};
+    ScanWithBestLanes(state_, commaCount_, chunk.first(ahead.settled), recorder);
+    std::rotate(offsets, offsets + ahead.found, offsets + ahead.found + recorder.found);
+    if (ahead.settled < chunk.size()) {
+        state_ = ahead.state;
+        commaCount_ = ahead.commaCount;
+    }
+    return ahead.found + recorder.found;
 }
 
 }  // namespace hpgl

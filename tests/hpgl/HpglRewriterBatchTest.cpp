@@ -49,9 +49,11 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
     HpglRewriter byStep;
     HpglRewriter rewriting;
     HpglRewriter finding;
+    HpglRewriter joining;
     byStep.Start();
     rewriting.Start();
     finding.Start();
+    joining.Start();
     std::vector<std::size_t> offsets;
     std::size_t at = 0;
     for (std::size_t next = 0; at < input.size(); ++next) {
@@ -91,6 +93,17 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
             << "chunk of " << size << " bytes at " << at << " replaced into a copy";
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
         ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+
+        std::vector<std::size_t> joined(HpglRewriter::MaxReplacements(size));
+        const HpglRewriter::Ahead ahead = HpglRewriter::ScanAhead(chunk, joined.data());
+        joined.resize(joining.Join(chunk, ahead, joined.data()));
+        ASSERT_EQ(joined, expectedOffsets)
+            << "chunk of " << size << " bytes at " << at << " scanned ahead from " << ahead.settled;
+        ASSERT_EQ(joining.state(), byStep.state()) << "after chunk at " << at << " joined";
+        // Outside a list the count is left over from the last one, and no longer matters.
+        if (byStep.state() == HpglRewriter::State::InList) {
+            ASSERT_EQ(joining.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        }
         at += size;
     }
 }

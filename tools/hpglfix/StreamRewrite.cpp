@@ -124,9 +124,10 @@ struct Chunk {
 
 // The workers take the chunks of the stream in turn, each reading, scanning and writing its
 // own: a buffer then stays with one processor from the read to the write, which costs much
-// less than handing it to another. Only the order is shared: the chunks are read, scanned
-// (the rewriter's state runs from each into the next) and written one after the other, so a
-// worker waits for its turn at each of the three steps.
+// less than handing it to another. Only the order is shared: the chunks are read, joined to
+// the rewriter's state, which runs from each into the next, and written one after the other,
+// so a worker waits for its turn at each of the three steps. Most of a chunk is scanned
+// before its turn to join (HpglRewriter::ScanAhead), while the other worker scans its own.
 struct StreamRewriter::Turns {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
@@ -228,11 +229,13 @@ struct StreamRewriter::Turns {
             if (mine.size == 0) {
                 return;
             }
+            const HpglRewriter::Ahead ahead =
+                HpglRewriter::ScanAhead({mine.data, mine.size}, mine.replaced.data());
             AwaitTurn(kScan, chunk);
             if (stopped.load()) {
                 return;
             }
-            mine.found = rewriter.FindReplacements({mine.data, mine.size}, mine.replaced.data());
+            mine.found = rewriter.Join({mine.data, mine.size}, ahead, mine.replaced.data());
             replacements += mine.found;
             grown.fetch_add(HpglRewriter::HeadroomFor(mine.found), std::memory_order_relaxed);
             Finish(kScan, chunk);

@@ -39,6 +39,24 @@ public:
     // MaxReplacements(in.size()) entries.
     std::size_t FindReplacements(std::span<const char> in, std::size_t* offsets);
 
+    // FindReplacements in two steps, so that a chunk can be scanned before the chunks ahead of
+    // it in the stream are. From the first list end after a chunk's first byte on, the state
+    // no longer depends on what came before: only the byte before a letter tells whether it
+    // opens a list. So ScanAhead scans that part of the chunk on its own, and Join, called in
+    // the order of the stream, scans the bytes before it and leaves the state after the chunk.
+    struct Ahead {
+        std::size_t settled = 0;  // where the part scanned ahead begins; the chunk's size if none
+        State state = State::Idle;
+        std::uint16_t commaCount = 0;
+        std::size_t found = 0;
+    };
+    // Stores the offsets of the commas to replace in the part it scans into `offsets`, which
+    // must hold MaxReplacements(chunk.size()) entries, for Join to complete.
+    static Ahead ScanAhead(std::span<const char> chunk, std::size_t* offsets);
+    // Completes the offsets of `chunk` that ScanAhead began, in order, and returns how many
+    // there are, as FindReplacements would have.
+    std::size_t Join(std::span<const char> chunk, const Ahead& ahead, std::size_t* offsets);
+
     // The output for a chunk of which FindReplacements found the commas to replace, made in
     // the chunk's own buffer, so that it can be written in one piece: the bytes up to the last
     // of those commas move towards the front, into HeadroomFor(replaced.size()) bytes that
