@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ExpectInOutError.h"
 #include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
 
@@ -13,17 +14,6 @@ namespace vcl::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class Operation>
-void ExpectInOutError(Operation operation, int code, const std::string& message) {
-    try {
-        operation();
-        ADD_FAILURE() << "no EInOutError, expected " << message;
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), code);
-        EXPECT_EQ(error.Message(), message);
-    }
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat status {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "ExpectInOutError.h"
 #include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
 
@@ -51,17 +52,6 @@ std::string readText(const std::string& path) {
     }
     file.Close();
     return text;
-}
-
-template <class Operation>
-void expectInOutError(Operation operation, int code, const std::string& message) {
-    try {
-        operation();
-        ADD_FAILURE() << "no EInOutError, expected " << message;
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.ErrorCode(), code);
-        EXPECT_EQ(error.Message(), message);
-    }
 }
 
 TEST(TextFile, TextEndsAtFirstCtrlZAndKeepsEveryOtherByte) {
@@ -118,7 +108,7 @@ TEST(TextFile, CloseAfterWritingReportsAFailedFlushToTheDisk) {
     file.Write("PA10,10;");
     {
         const SyncFailure failure(EIO);
-        expectInOutError([&] { file.Close(); }, EIO, "I/O error " + std::to_string(EIO));
+        ExpectInOutError([&] { file.Close(); }, EIO, "I/O error " + std::to_string(EIO));
         EXPECT_FALSE(file.IsOpen());
     }
     {
@@ -161,13 +151,13 @@ TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
     ::chmod(readOnly.c_str(), 0444);
     const std::string notAFolder = folder.write("plain", "x");
 
-    expectInOutError([&] { TextFile(folder.file("missing")).Reset(); }, 2, "File not found");
-    expectInOutError([&] { TextFile(notAFolder + "/inside").Reset(); }, 3, "Invalid filename");
-    expectInOutError([&] { TextFile(folder.file("missing")).Erase(); }, 2, "File not found");
-    expectInOutError([&] { TextFile(readOnly).Erase(); }, 5, "File access denied");
-    expectInOutError([&] { TextFile(readOnly).Rewrite(); }, 5, "File access denied");
-    expectInOutError([&] { TextFile(folder.file("")).Reset(); }, 5, "File access denied");
-    expectInOutError(
+    ExpectInOutError([&] { TextFile(folder.file("missing")).Reset(); }, 2, "File not found");
+    ExpectInOutError([&] { TextFile(notAFolder + "/inside").Reset(); }, 3, "Invalid filename");
+    ExpectInOutError([&] { TextFile(folder.file("missing")).Erase(); }, 2, "File not found");
+    ExpectInOutError([&] { TextFile(readOnly).Erase(); }, 5, "File access denied");
+    ExpectInOutError([&] { TextFile(readOnly).Rewrite(); }, 5, "File access denied");
+    ExpectInOutError([&] { TextFile(folder.file("")).Reset(); }, 5, "File access denied");
+    ExpectInOutError(
         [&] {
             TextFile full("/dev/full");
             full.Rewrite();
@@ -175,7 +165,7 @@ TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
             full.Close();
         },
         101, "Disk full");
-    expectInOutError([&] { TextFile(folder.file("missing")).Rename(folder.file("other")); }, 2,
+    ExpectInOutError([&] { TextFile(folder.file("missing")).Rename(folder.file("other")); }, 2,
                      "File not found");
     EXPECT_EQ(testsupport::ReadFile(readOnly), "IN;");
 }
@@ -183,10 +173,10 @@ TEST(TextFile, FailuresRaiseTheirKindAndMessage) {
 TEST(TextFile, MisuseOfAFileRaisesRuntimeErrors) {
     testsupport::TempFolder folder;
     TextFile file(folder.write("f", "x"));
-    expectInOutError([&] { file.Close(); }, 103, "I/O error 103");
-    expectInOutError([&] { file.Read(); }, 104, "I/O error 104");
+    ExpectInOutError([&] { file.Close(); }, 103, "I/O error 103");
+    ExpectInOutError([&] { file.Read(); }, 104, "I/O error 104");
     file.Reset();
-    expectInOutError([&] { file.Write('y'); }, 105, "I/O error 105");
+    ExpectInOutError([&] { file.Write('y'); }, 105, "I/O error 105");
     file.Close();
 }
 
@@ -203,7 +193,7 @@ TEST(TextFile, EraseAndRenameReplaceAFileThroughItsTemporary) {
     TextFile original(chosen);
     TextFile replacement(temporary);
 
-    expectInOutError([&] { replacement.Rename(chosen); }, 5, "File access denied");
+    ExpectInOutError([&] { replacement.Rename(chosen); }, 5, "File access denied");
     original.Erase();
     replacement.Rename(chosen);
 

@@ -1,11 +1,13 @@
 #include "testsupport/SystemCallKill.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -134,6 +136,21 @@ int KillAtEachSystemCall(const std::function<void()>& work, const SystemCallFilt
         afterKill(call);
     }
     throw std::runtime_error("the work never ended by itself");
+}
+
+void ExecQuietly(const std::vector<std::string>& arguments) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 1);
+    ::dup2(quiet, 2);
+    // The leak checker traces the process itself, which a traced process cannot allow.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
 }
 
 }  // namespace testsupport

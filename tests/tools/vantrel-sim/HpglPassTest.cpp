@@ -135,20 +135,7 @@ TEST_F(HpglPass, RewritesTheChosenFilesAndRefusesAReadOnlyOne) {
 // behind does not keep the next from rewriting both.
 TEST_F(HpglPass, KilledBeforeAnySystemCallLeavesEachChosenFileWhole) {
     const std::vector<std::string> words = arguments(script("tray click left\nmenu \"Close\"\n"));
-    const auto simulator = [&] {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, 1);
-        ::dup2(quiet, 2);
-        // The leak checker traces the process itself, which a traced process cannot allow.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<char*> argv;
-        for (const std::string& word : words) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    };
+    const auto simulator = [&] { testsupport::ExecQuietly(words); };
     const std::string first = plot("a");
     const auto passStarts = [&](const testsupport::SystemCall& call) {
         return call.number == SYS_openat && call.text(1) == first;

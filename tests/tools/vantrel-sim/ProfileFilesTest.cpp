@@ -357,20 +357,7 @@ TEST_F(ProfileFilesOfTheProgram, AFirstCloseKilledAtAnySystemCallLeavesWholeSett
                                                 folder_.file("windows"),
                                                 "--script",
                                                 folder_.file("script.txt")};
-    const auto simulator = [&] {
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, 1);
-        ::dup2(quiet, 2);
-        // The leak checker traces the process itself, which a traced process cannot allow.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    };
+    const auto simulator = [&] { testsupport::ExecQuietly(arguments); };
     const auto startsWriting = [&](const testsupport::SystemCall& call) {
         return call.number == SYS_openat && (call.arguments[2] & (O_WRONLY | O_RDWR)) != 0 &&
                call.text(1).starts_with(bin);

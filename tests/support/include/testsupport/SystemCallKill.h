@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -31,5 +32,8 @@ using SystemCallFilter = std::function<bool(const SystemCall&)>;
 // gives back its exit status (128 + the signal when a signal ended it).
 int KillAtEachSystemCall(const std::function<void()>& work, const SystemCallFilter& countFrom,
                          const std::function<void(int)>& afterKill);
+
+// A `work` for KillAtEachSystemCall that runs a program, its output and errors thrown away.
+[[noreturn]] void ExecQuietly(const std::vector<std::string>& arguments);
 
 }  // namespace testsupport
