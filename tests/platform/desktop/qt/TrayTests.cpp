@@ -32,7 +32,7 @@ protected:
         waitUntil(
             [&] {
                 for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
+                    if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
                         widget->windowHandle() && widget->windowHandle()->isExposed()) {
                         place = serverGeometry(*widget);
                         return place.top() < 24 && place.left() > 512;
@@ -72,7 +72,7 @@ TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
     waitUntil(
         [] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) {
+                if (widget->objectName() == QLatin1String("vantrelTrayIcon")) {
                     return false;
                 }
             }
@@ -136,7 +136,7 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
         [&] {
             icons.clear();
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("QSystemTrayIconSys") &&
+                if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
                     widget->windowHandle() && widget->windowHandle()->isExposed()) {
                     icons.emplace_back(serverGeometry(*widget), 0);
                 }
