@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "RunningProgram.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
 namespace {
 
+using testsupport::Launch;
 using testsupport::ReadFile;
+using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
 struct Answer {

@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "RunningProgram.h"
 #include "XScreen.h"
 #include "testsupport/Lpstat.h"
 #include "testsupport/PrivateScheduler.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
 namespace {
 
+using testsupport::Launch;
 using testsupport::ReadFile;
+using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
 // A long splash and no date icon, so that the timer changes nothing on the screen while a

@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "Commands.h"
-#include "RunningProgram.h"
 #include "XScreen.h"
+#include "testsupport/PrivateServices.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
 namespace {
 
 using desktop::qt::testing::runCommand;
+using testsupport::Launch;
+using testsupport::PrivateBus;
 using testsupport::ReadFile;
+using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
 // The date icon re-adds the icon one second after the start.
@@ -66,13 +70,6 @@ std::vector<std::string> itemsOf(const std::string& bus, pid_t pid) {
         }
     }
     return mine;
-}
-
-bool hostRegistered(const std::string& bus) {
-    return gdbus(bus, {"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
-                       "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get",
-                       "org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"})
-               .find("true") != std::string::npos;
 }
 
 std::string property(const std::string& bus, const std::string& item, const std::string& name) {
@@ -199,49 +196,15 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     EXPECT_TRUE(registeredItems(bus_).empty()) << "the item left with the program";
 }
 
-// A session bus and a StatusNotifier host of the test's own, on the shared display.
-class PrivateHost {
-public:
-    explicit PrivateHost(const TempFolder& folder) : folder_(folder) {
-        bus_ = std::make_unique<RunningProgram>(
-            Launch{"/usr/bin/dbus-daemon",
-                   {},
-                   folder_.file("bus.txt"),
-                   {"--session", "--nofork", "--nopidfile", "--print-address=1"}});
-        waitUntil([&] { return !address().empty(); }, "the private session bus");
-    }
-
-    std::string address() const {
-        const std::string text = ReadFile(folder_.file("bus.txt"));
-        return text.substr(0, text.find('\n') == std::string::npos ? 0 : text.find('\n'));
-    }
-
-    void startHost() {
-        host_ = std::make_unique<RunningProgram>(
-            Launch{"/usr/bin/gtk-sni-tray-standalone",
-                   {{"DBUS_SESSION_BUS_ADDRESS", address()}, {"NO_AT_BRIDGE", "1"}},
-                   folder_.file("host.txt"),
-                   {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"}});
-    }
-    void stopHost() { host_.reset(); }
-
-private:
-    const TempFolder& folder_;
-    std::unique_ptr<RunningProgram> bus_;
-    std::unique_ptr<RunningProgram> host_;
-};
-
 TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {
-    PrivateHost session(folder_);
+    PrivateBus session;
     start(session.address());
     waitUntil([&] { return embeddedInXEmbedTray(); }, "the icon in the XEmbed tray meanwhile");
     const auto started = std::chrono::steady_clock::now();
     waitUntil([&] { return std::chrono::steady_clock::now() - started >= std::chrono::seconds(4); },
               "four seconds", std::chrono::seconds(5));
     for (const char* moment : {"late", "restarted"}) {
-        session.startHost();
-        waitUntil([&] { return hostRegistered(bus_); }, "the host registered",
-                  std::chrono::seconds(15));
+        ASSERT_TRUE(session.startHost()) << "the host did not register with its watcher";
         const auto hostUp = std::chrono::steady_clock::now();
         waitForItem();
         const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -12,15 +12,17 @@
 #include <string>
 
 #include "Commands.h"
-#include "RunningProgram.h"
 #include "XScreen.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
 namespace {
 
 using desktop::qt::testing::runCommand;
+using testsupport::Launch;
 using testsupport::ReadFile;
+using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
 std::string firstLine(const std::string& path) {

@@ -1,4 +1,4 @@
-#include "RunningProgram.h"
+#include "testsupport/RunningProgram.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace vantrel_test {
+namespace testsupport {
 namespace {
 
 std::vector<std::string> environmentWith(
@@ -116,4 +116,4 @@ void RunningProgram::stop() {
     }
 }
 
-}  // namespace vantrel_test
+}  // namespace testsupport

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel_test {
+namespace testsupport {
 
 struct Launch {
     std::string program;
@@ -44,4 +44,4 @@ private:
     std::optional<int> status_;
 };
 
-}  // namespace vantrel_test
+}  // namespace testsupport

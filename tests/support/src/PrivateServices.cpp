@@ -1,0 +1,123 @@
+#include "testsupport/PrivateServices.h"
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+namespace testsupport {
+namespace {
+
+bool pollFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string firstLine(const std::string& path) {
+    const std::string text = ReadFile(path);
+    const auto end = text.find('\n');
+    return end == std::string::npos ? "" : text.substr(0, end);
+}
+
+// Whether the command exits with 0 within 5 s.
+bool succeeds(const Launch& launch) {
+    RunningProgram command(launch);
+    return command.waitForExit(std::chrono::seconds(5)) == 0;
+}
+
+}  // namespace
+
+PrivateDisplay::PrivateDisplay() {
+    // Xvfb writes the number of its display once it takes connections.
+    server_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/Xvfb",
+               {},
+               folder_.file("display.txt"),
+               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+               folder_.file("xvfb.txt")});
+    if (!pollFor([&] { return !firstLine(folder_.file("display.txt")).empty(); },
+                 std::chrono::seconds(10))) {
+        throw std::runtime_error("Xvfb did not start: " + ReadFile(folder_.file("xvfb.txt")));
+    }
+    name_ = ":" + firstLine(folder_.file("display.txt"));
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    tray_.reset();
+    server_.reset();
+}
+
+bool PrivateDisplay::startTray() {
+    tray_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/trayer",
+               {{"DISPLAY", name_}},
+               folder_.file("trayer.txt"),
+               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                "--transparent", "false", "--tint", "0xc0c0c0"}});
+    return pollFor(
+        [&] {
+            return succeeds(Launch{"/usr/bin/xdotool",
+                                   {{"DISPLAY", name_}},
+                                   folder_.file("search.txt"),
+                                   {"search", "--classname", "trayer"}});
+        },
+        std::chrono::seconds(10));
+}
+
+void PrivateDisplay::stopTray() {
+    tray_.reset();
+}
+
+PrivateBus::PrivateBus() {
+    daemon_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/dbus-daemon",
+               {},
+               folder_.file("address.txt"),
+               {"--session", "--nofork", "--nopidfile", "--print-address=1"},
+               folder_.file("daemon.txt")});
+    if (!pollFor([&] { return !firstLine(folder_.file("address.txt")).empty(); },
+                 std::chrono::seconds(10))) {
+        throw std::runtime_error("dbus-daemon did not start: " +
+                                 ReadFile(folder_.file("daemon.txt")));
+    }
+    address_ = firstLine(folder_.file("address.txt"));
+}
+
+PrivateBus::~PrivateBus() {
+    host_.reset();
+    daemon_.reset();
+}
+
+bool PrivateBus::startHost() {
+    host_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/gtk-sni-tray-standalone",
+               {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"NO_AT_BRIDGE", "1"}},
+               folder_.file("host.txt"),
+               {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"}});
+    return pollFor([&] { return hostRegistered(); }, std::chrono::seconds(15));
+}
+
+void PrivateBus::stopHost() {
+    host_.reset();
+}
+
+bool PrivateBus::hostRegistered() const {
+    const std::string answer = folder_.file("host-registered.txt");
+    return succeeds(
+               Launch{"/usr/bin/gdbus",
+                      {},
+                      answer,
+                      {"call", "--address", address_, "--dest", "org.kde.StatusNotifierWatcher",
+                       "--object-path", "/StatusNotifierWatcher", "--method",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                       "IsStatusNotifierHostRegistered"}}) &&
+           ReadFile(answer).find("true") != std::string::npos;
+}
+
+}  // namespace testsupport
