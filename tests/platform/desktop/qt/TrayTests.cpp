@@ -1,12 +1,18 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Commands.h"
 #include "DisplayTest.h"
 #include "XWindows.h"
+#include "testsupport/PrivateServices.h"
+#include "testsupport/ScopedEnvironment.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -163,6 +169,75 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
         expected.push_back(colour == kRed ? 1 : 2);
     }
     EXPECT_EQ(clickedIcon, expected);
+}
+
+// The desktop's session bus is one of the test's own, on which a StatusNotifier host runs
+// from the start; the XEmbed tray of the test display stays throughout.
+class TrayWithPassingHostTest : public TrayTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) {
+            GTEST_SKIP() << "DISPLAY is not set: these tests need an X display with a tray host "
+                            "(scripts/test starts one)";
+        }
+        session = std::make_unique<testsupport::PrivateBus>();
+        ASSERT_TRUE(session->startHost()) << "the host did not register with its watcher";
+        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
+        TrayTest::SetUp();
+    }
+
+    // The names of the items that the host's watcher lists; gdbus prints them as
+    // (<['org.kde.StatusNotifierItem-1234-1', ':1.8']>,)
+    std::vector<std::string> watcherItems() const {
+        const std::string reply =
+            runCommand({"gdbus", "call", "--address", session->address(), "--dest",
+                        "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
+                        "--method", "org.freedesktop.DBus.Properties.Get",
+                        "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"})
+                .output;
+        std::vector<std::string> items;
+        for (auto open = reply.find('\''); open != std::string::npos;) {
+            const auto close = reply.find('\'', open + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            items.push_back(reply.substr(open + 1, close - open - 1));
+            open = reply.find('\'', close + 1);
+        }
+        return items;
+    }
+
+    bool onTheHostAlone() const { return watcherItems().size() == 1 && !iconInXEmbedTray(); }
+
+    static bool iconInXEmbedTray() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
+                widget->windowHandle() && widget->windowHandle()->isExposed()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<testsupport::PrivateBus> session;
+    testsupport::ScopedEnvironment environment;
+};
+
+// The host is replaced by a new one before the desktop has heard that the old one went: when
+// it hears, the icon goes to the XEmbed tray for a moment, while anything that asks the bus
+// finds the new host. The icon then moves to the new host, and to the XEmbed tray for good
+// when that host ends.
+TEST_F(TrayWithPassingHostTest, IconFollowsAHostReplacedAtOnceAndThenTheXEmbedTray) {
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    ASSERT_TRUE(waitUntil([&] { return onTheHostAlone(); }, "the icon on the host, as one item"));
+
+    session->stopHost();
+    ASSERT_TRUE(session->startHost()) << "the new host did not register with its watcher";
+    EXPECT_TRUE(
+        waitUntil([&] { return onTheHostAlone(); }, "the icon on the new host, as one item"));
+
+    session->stopHost();
+    EXPECT_TRUE(waitUntil([] { return iconInXEmbedTray(); }, "the icon in the XEmbed tray"));
 }
 
 }  // namespace
