@@ -174,6 +174,10 @@ void HeadlessDesktop::wait(const ScriptLine& line) {
             tick->handler();
         }
         serveWakes();
+        // The loop ends at the tick that quit it; the rest of the wait never comes.
+        if (quitRequested_) {
+            return;
+        }
     }
     now_ = until;
 }

@@ -112,6 +112,7 @@ public:
     virtual bool visible() const = 0;
     virtual void moveTo(Point topLeft) = 0;  // outer frame
     virtual Point position() const = 0;      // outer frame, where the user left it
+    // A control index beyond the window's design is the caller's fault: std::out_of_range.
     virtual void setControlText(std::size_t control, std::string_view text) = 0;
     // The control's bounds as shown now (an auto-sized label follows its text).
     virtual Rect controlBounds(std::size_t control) const = 0;
@@ -162,7 +163,8 @@ public:
     virtual std::chrono::milliseconds now() const = 0;
     virtual CivilTime localTime() const = 0;
 
-    // A repeating timer; std::nullopt when the desktop has none left to give.
+    // A repeating timer; std::nullopt when the desktop has none left to give. An interval
+    // below 1 ms is the caller's fault: std::invalid_argument.
     virtual std::optional<TimerId> startTimer(std::chrono::milliseconds interval,
                                               std::function<void()> tick) = 0;
     virtual void stopTimer(TimerId) = 0;
@@ -175,7 +177,9 @@ public:
     // The system's query before it ends the session; the handler answers whether it may end.
     virtual void setEndSessionHandler(std::function<bool()> query) = 0;
 
-    // Runs the loop until quit(). processPending() handles what is pending now and returns.
+    // Runs the loop until quit(), and returns once the handler that called it is done, without
+    // waiting for any timer; a quit() before run() makes it return at once. processPending()
+    // handles what is pending now and returns.
     virtual void run() = 0;
     virtual void quit() = 0;
     virtual void processPending() = 0;

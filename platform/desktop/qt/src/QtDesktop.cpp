@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "Conversions.h"
 #include "Modal.h"
@@ -135,14 +136,15 @@ CivilTime QtDesktop::localTime() const {
 
 std::optional<TimerId> QtDesktop::startTimer(std::chrono::milliseconds interval,
                                              std::function<void()> tick) {
+    if (interval.count() <= 0) {
+        throw std::invalid_argument("a timer needs an interval of at least 1 ms");
+    }
     TimerId id = state_->nextTimer++;
     while (id == 0 || state_->timers.contains(id)) {
         id = state_->nextTimer++;
     }
     auto* timer = new QTimer(state_->context.get());
-    // A zero interval would fire whenever the loop is idle and starve everything else.
-    const auto milliseconds =
-        std::clamp<std::chrono::milliseconds::rep>(interval.count(), 1, INT_MAX);
+    const auto milliseconds = std::min<std::chrono::milliseconds::rep>(interval.count(), INT_MAX);
     timer->setInterval(static_cast<int>(milliseconds));
     QObject::connect(timer, &QTimer::timeout, timer, [tick = std::move(tick)] { tick(); });
     state_->timers[id] = timer;

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "ControlWidgets.h"
@@ -89,15 +91,13 @@ public:
     }
 
     void setControlText(std::size_t index, std::string_view text) {
-        if (index >= controls_.size()) {
-            return;
-        }
+        const Control& shown = controlAt(index);
         const QString caption = toQString(text);
-        QWidget* control = controls_[index].widget;
+        QWidget* control = shown.widget;
         if (auto* label = qobject_cast<QLabel*>(control)) {
             label->setText(caption);
-            if (controls_[index].autoSize) {
-                fitLabel(*label, controls_[index].designed);
+            if (shown.autoSize) {
+                fitLabel(*label, shown.designed);
             }
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             edit->setText(caption);
@@ -110,10 +110,7 @@ public:
     }
 
     Rect controlBounds(std::size_t index) const {
-        if (index >= controls_.size()) {
-            return {};
-        }
-        const QRect r = controls_[index].widget->geometry();
+        const QRect r = controlAt(index).widget->geometry();
         return {r.x(), r.y(), r.width(), r.height()};
     }
 
@@ -143,6 +140,15 @@ private:
         QRect designed;
         bool autoSize;
     };
+
+    // A control that the design does not have is the caller's fault.
+    const Control& controlAt(std::size_t index) const {
+        if (index >= controls_.size()) {
+            throw std::out_of_range("window " + objectName().toStdString() + " has no control " +
+                                    std::to_string(index));
+        }
+        return controls_[index];
+    }
 
     static Qt::WindowFlags windowFlagsFor(WindowFrame frame) {
         // Every window but the application's own stays off the taskbar.

@@ -14,7 +14,8 @@
 //                                     reports: press, release, double-click, release
 //   click FORM.CONTROL | click FORM   a click on a shown window's control or client area
 //   close FORM                        the close box of a shown window
-//   wait MS                           virtual time passes, every timer tick on the way fires
+//   wait MS                           virtual time passes, every timer tick on the way fires;
+//                                     a tick that quits the loop ends the wait there
 //   date YYYY-MM-DD [HH:MM:SS]        sets the local date (and time, else midnight)
 //   endsession                        the system asks whether the session may end; with no
 //                                     handler set, it may
@@ -104,7 +105,6 @@ public:
     std::chrono::milliseconds now() const override;
     CivilTime localTime() const override;
 
-    // A zero or negative interval is a fault of the caller: std::invalid_argument.
     std::optional<TimerId> startTimer(std::chrono::milliseconds interval,
                                       std::function<void()> tick) override;
     void stopTimer(TimerId) override;
@@ -113,7 +113,6 @@ public:
     void requestWake() override;
     void setEndSessionHandler(std::function<bool()> query) override;
 
-    // A quit() before run() makes the next run() return at once.
     void run() override;
     void quit() override;
     void processPending() override;
