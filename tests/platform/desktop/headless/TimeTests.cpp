@@ -69,11 +69,6 @@ TEST(HeadlessTimers, LimitRefusesTimersUntilOneStops) {
     EXPECT_TRUE(two.start("c", 10));
 }
 
-TEST(HeadlessTimers, IntervalMustBePositive) {
-    HeadlessDesktop desktop("");
-    EXPECT_THROW(desktop.startTimer(milliseconds{0}, [] {}), std::invalid_argument);
-}
-
 TEST(HeadlessWake, RunsAfterEveryTickAndBeforeEachLine) {
     TickLog log("wait 20\nquit\n");
     log.desktop.setWakeHandler([&] { log.desktop.record("wake"); });

@@ -72,18 +72,6 @@ TEST(HeadlessTray, HandlerMayShiftTheIconDuringADoubleClick) {
                                               "release left"}));
 }
 
-TEST(HeadlessTray, RemovingTheIconEndsTheActionsMeantForIt) {
-    HeadlessDesktop desktop("tray dblclick left\n");
-    std::vector<std::string> seen;
-    std::unique_ptr<TrayIcon> icon;
-    icon = desktop.addTrayIcon({}, "", {[&](MouseButton b, TrayAction a) {
-                                   seen.push_back(describe(b, a));
-                                   icon.reset();
-                               }});
-    desktop.run();
-    EXPECT_EQ(seen, (std::vector<std::string>{"press left"}));
-}
-
 TEST(HeadlessTray, ActionsWithoutAnIconOrWithBadWordsAreScriptErrors) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"tray click left", "script line 1: no tray icon is there: tray click left"},

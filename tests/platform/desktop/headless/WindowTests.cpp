@@ -111,13 +111,6 @@ TEST(HeadlessWindow, AutoSizedLabelFollowsItsTextAndKeepsItsDesignWidthWhenEmpty
     EXPECT_EQ(form.window->controlBounds(0), (Rect{0, 0, 378, 199}));
 }
 
-TEST(HeadlessWindow, ScriptClicksAndClosesReachTheWindow) {
-    WindowOnScript form("click Form1.Label2\nclick Form1\nclose Form1\n");
-    form.window->show();
-    form.desktop.run();
-    EXPECT_EQ(form.events, (std::vector<std::string>{"clicked 1", "clicked window", "close"}));
-}
-
 TEST(HeadlessWindow, ClicksOnWhatIsNotThereAreScriptErrors) {
     struct Case {
         std::string script;

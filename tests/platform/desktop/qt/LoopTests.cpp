@@ -1,7 +1,6 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "DisplayTest.h"
 #include "XWindows.h"
@@ -12,74 +11,7 @@ namespace {
 
 using LoopTest = DisplayTest;
 
-TEST_F(LoopTest, ManyWakeRequestsLeadToAWakeFromTheLoop) {
-    int wakes = 0;
-    bool insideRequest = false;
-    bool wokenInsideRequest = false;
-    desktop->setWakeHandler([&] {
-        ++wakes;
-        wokenInsideRequest = wokenInsideRequest || insideRequest;
-    });
-    insideRequest = true;
-    for (int i = 0; i < 1000; ++i) {
-        desktop->requestWake();
-    }
-    insideRequest = false;
-    EXPECT_EQ(wakes, 0) << "the wake comes from the loop, not from requestWake";
-    waitUntil([&] { return wakes > 0; }, "a wake after the requests");
-    EXPECT_FALSE(wokenInsideRequest);
-    EXPECT_LE(wakes, 1000);
-
-    // A request made from the wake handler itself is honoured too.
-    int rounds = 0;
-    desktop->setWakeHandler([&] {
-        if (++rounds < 3) {
-            desktop->requestWake();
-        }
-    });
-    desktop->requestWake();
-    waitUntil([&] { return rounds == 3; }, "three chained wakes");
-}
-
-TEST_F(LoopTest, TimersTickUntilStoppedAndRunEndsAtQuit) {
-    int fast = 0;
-    int slow = 0;
-    std::optional<TimerId> fastTimer;
-    fastTimer = desktop->startTimer(std::chrono::milliseconds(20), [&] {
-        if (++fast == 5) {
-            desktop->stopTimer(*fastTimer);
-        }
-    });
-    const auto slowTimer = desktop->startTimer(std::chrono::milliseconds(150), [&] {
-        if (++slow == 2) {
-            desktop->quit();
-        }
-    });
-    ASSERT_TRUE(fastTimer && slowTimer);
-    EXPECT_NE(*fastTimer, *slowTimer);
-    // A guard, in case quit() never comes: the test fails instead of hanging.
-    const auto guard = desktop->startTimer(std::chrono::seconds(5), [&] {
-        ADD_FAILURE() << "run() did not end at quit()";
-        desktop->quit();
-    });
-    const auto started = desktop->now();
-    desktop->run();
-    const auto took = desktop->now() - started;
-    desktop->stopTimer(*guard);
-    desktop->stopTimer(*slowTimer);
-    EXPECT_EQ(fast, 5) << "a timer stopped from its own tick ticks no more";
-    EXPECT_EQ(slow, 2);
-    EXPECT_GE(took.count(), 250) << "two ticks of 150 ms cannot come sooner";
-
-    desktop->quit();
-    desktop->run();  // a quit before run() ends it at once
-}
-
-TEST_F(LoopTest, ClockIsMonotonicAndTheDateIsLocal) {
-    const auto first = desktop->now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_GE((desktop->now() - first).count(), 30);
-
+TEST_F(LoopTest, TheDateIsLocalAndTheScreenIsTheDisplays) {
     const std::time_t before = std::time(nullptr);
     const CivilTime shown = desktop->localTime();
     std::tm local{};

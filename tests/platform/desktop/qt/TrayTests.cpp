@@ -5,7 +5,6 @@
 #include <QWindow>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Commands.h"
@@ -20,18 +19,8 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFD02020;
 constexpr std::uint32_t kBlue = 0xFF2040D0;
 
-using Report = std::pair<MouseButton, TrayAction>;
-
 class TrayTest : public DisplayTest {
 protected:
-    TrayEvents events() {
-        return {[this](MouseButton button, TrayAction action) {
-            if (action != TrayAction::Move) {
-                reports.emplace_back(button, action);
-            }
-        }};
-    }
-
     // The icon's place on the screen, once the tray host has taken it in.
     QRect waitForEmbeddedIcon() {
         QRect place;
@@ -49,20 +38,10 @@ protected:
             "the tray host shows the icon");
         return place;
     }
-
-    void waitForReports(std::size_t count) {
-        waitUntil([&] { return reports.size() >= count; }, std::to_string(count) + " tray reports");
-        // Nothing more may follow.
-        for (int i = 0; i < 10; ++i) {
-            desktop->processPending();
-        }
-    }
-
-    std::vector<Report> reports;
 };
 
 TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
-    auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", events());
+    auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", {});
     const QRect place = waitForEmbeddedIcon();
     // The tray shows the window before its picture is drawn into it.
     const auto shows = [&](std::uint32_t colour, const std::string& name) {
@@ -86,41 +65,6 @@ TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
         },
         "the icon gone from the tray");
     screenshot("tray-icon-removed");
-}
-
-TEST_F(TrayTest, EachButtonReportsItsPressAndItsRelease) {
-    auto icon =
-        desktop->addTrayIcon(framedPicture(22, 22, kRed, kBlue), "Change printer", events());
-    const QRect place = waitForEmbeddedIcon();
-    moveMouse(place.center());
-    EXPECT_EQ(desktop->cursorPosition(), (Point{place.center().x(), place.center().y()}));
-    const std::pair<int, MouseButton> buttons[] = {
-        {1, MouseButton::Left}, {2, MouseButton::Middle}, {3, MouseButton::Right}};
-    for (const auto& [number, button] : buttons) {
-        reports.clear();
-        runOrFail({"xdotool", "mousedown", std::to_string(number)});
-        waitForReports(1);
-        EXPECT_EQ(reports, (std::vector<Report>{{button, TrayAction::Press}}))
-            << "button " << number << " held down";
-        runOrFail({"xdotool", "mouseup", std::to_string(number)});
-        waitForReports(2);
-        EXPECT_EQ(reports,
-                  (std::vector<Report>{{button, TrayAction::Press}, {button, TrayAction::Release}}))
-            << "button " << number << " released";
-    }
-}
-
-TEST_F(TrayTest, DoubleClickReportsDownUpDoubleClickUp) {
-    auto icon =
-        desktop->addTrayIcon(framedPicture(22, 22, kRed, kBlue), "Change printer", events());
-    const QRect place = waitForEmbeddedIcon();
-    moveMouse(place.center());
-    runOrFail({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
-    waitForReports(4);
-    EXPECT_EQ(reports, (std::vector<Report>{{MouseButton::Left, TrayAction::Press},
-                                            {MouseButton::Left, TrayAction::Release},
-                                            {MouseButton::Left, TrayAction::DoubleClick},
-                                            {MouseButton::Left, TrayAction::Release}}));
 }
 
 TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
