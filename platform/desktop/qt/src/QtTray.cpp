@@ -1,10 +1,17 @@
 #include "QtTray.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "Conversions.h"
 
 namespace desktop::qt {
+namespace {
+
+// How long the icon may wait for a tray before the program says that it cannot be seen.
+constexpr std::chrono::seconds kPatience{10};
+
+}  // namespace
 
 QtTrayIcon::QtTrayIcon(TrayStation& station, const Image& picture, std::string_view tip,
                        TrayEvents events)
@@ -36,8 +43,8 @@ void QtTrayIcon::placeWith(TrayProtocol* protocol) {
 }
 
 TrayStation::TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols,
-                         std::string programName, std::chrono::milliseconds patience)
-    : protocols_(std::move(protocols)), programName_(std::move(programName)), patience_(patience) {
+                         std::string programName)
+    : protocols_(std::move(protocols)), programName_(std::move(programName)) {
     for (const auto& protocol : protocols_) {
         protocol->setTrayChangedHandler(
             [this, changed = protocol.get()] { trayChanged(*changed); });
@@ -71,7 +78,7 @@ std::uint64_t TrayStation::add(QtTrayIcon& icon, TrayEvents events) {
     icons_[id] = {&icon, std::move(events)};
     if (!asked_) {
         asked_ = true;
-        patienceTimer_.start(patience_);
+        patienceTimer_.start(kPatience);
     }
     return id;
 }

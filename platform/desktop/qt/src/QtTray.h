@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,8 +48,7 @@ private:
 class TrayStation final : public QObject {
 public:
     // `protocols` in order of preference; `programName` starts the line about a missing tray.
-    TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName,
-                std::chrono::milliseconds patience = std::chrono::seconds(10));
+    TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName);
     ~TrayStation() override;
 
     // The protocol that places icons now, or null while there is no tray.
@@ -76,7 +74,6 @@ private:
 
     std::vector<std::unique_ptr<TrayProtocol>> protocols_;
     std::string programName_;
-    std::chrono::milliseconds patience_;
     QTimer patienceTimer_;
     bool asked_ = false;
 
