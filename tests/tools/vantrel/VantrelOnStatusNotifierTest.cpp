@@ -13,10 +13,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Commands.h"
 #include "XScreen.h"
+#include "testsupport/Lpstat.h"
 #include "testsupport/PrivateServices.h"
 #include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
@@ -30,6 +32,10 @@ using testsupport::PrivateBus;
 using testsupport::ReadFile;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
+
+// The menu's fixed items that can be chosen and come before the printers: Close, Shift Icon,
+// About, Fix HPGL.
+constexpr std::size_t kItemsBeforePrinters = 4;
 
 // The date icon re-adds the icon one second after the start.
 constexpr const char* kSettings =
@@ -104,14 +110,17 @@ protected:
                       "LPT1:\r\nLaser=PCL,LPT2:\r\n");
     }
 
-    void start(const std::string& bus) {
+    // The printers come from WIN.INI's [Devices], or from CUPS.
+    void start(const std::string& bus, const std::string& printers = "file") {
         bus_ = bus;
         program_ =
             std::make_unique<RunningProgram>(Launch{folder_.file("bin/vantrel"),
                                                     {{"HOME", folder_.file("home")},
                                                      {"VANTREL_WINDIR", folder_.file("windows")},
-                                                     {"VANTREL_PRINTERS", "file"},
+                                                     {"VANTREL_PRINTERS", printers},
                                                      {"VANTREL_TRACE", "1"},
+                                                     {"LPDEST", std::nullopt},
+                                                     {"PRINTER", std::nullopt},
                                                      {"DBUS_SESSION_BUS_ADDRESS", bus}},
                                                     folder_.file("output.txt")});
     }
@@ -194,6 +203,89 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     ASSERT_TRUE(status) << "the program still runs 10 s after Close";
     EXPECT_EQ(*status, 0) << output();
     EXPECT_TRUE(registeredItems(bus_).empty()) << "the item left with the program";
+}
+
+// The window in which the host shows its items, found through the watcher's process.
+std::optional<XWindow> hostWindow(const std::string& bus) {
+    const std::string reply =
+        gdbus(bus, {"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                    "org.kde.StatusNotifierWatcher"});
+    // gdbus prints it as (uint32 1234,)
+    const auto number = reply.find("uint32 ");
+    if (number == std::string::npos) {
+        ADD_FAILURE() << "the watcher's process is unknown: " << reply;
+        return std::nullopt;
+    }
+    const pid_t host = std::stoi(reply.substr(number + 7));
+    return waitForWindow(
+        host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
+        "the host's window");
+}
+
+// Where the program's yellow printer shows in the host's window: its rightmost column, in
+// the middle of that column's yellow, so that a right-aligned menu has room on its left.
+std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
+    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
+             ++y) {
+            if (screen.at(x, y).yellow()) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top >= 0) {
+            return std::pair{x, (top + bottom) / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(VantrelOnStatusNotifier,
+       AClickOnTheHostsIconOpensTheMenuAtThePointerAndAPrinterChosenIsSet) {
+    if (!std::getenv("VANTREL_TEST_CUPS")) {
+        GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
+    }
+    const std::string home = folder_.file("home");
+    const std::vector<std::string> printers = testsupport::Lpstat(home, "-e");
+    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
+    const std::string before = testsupport::LpstatDefault(home);
+    std::size_t pick = 0;
+    while (pick < printers.size() &&
+           (printers[pick] == before || printers[pick].find(',') != std::string::npos)) {
+        ++pick;
+    }
+    ASSERT_LT(pick, printers.size());
+
+    start(std::getenv("VANTREL_TEST_SNI_BUS"), "cups");
+    waitForItem();
+    const auto host = hostWindow(bus_);
+    ASSERT_TRUE(host);
+    std::optional<std::pair<int, int>> spot;
+    waitUntil(
+        [&] {
+            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), host->frame);
+            return spot.has_value();
+        },
+        "the program's icon in the host's window");
+    ASSERT_TRUE(spot);
+    const auto [x, y] = *spot;
+    moveMouse(x, y);
+    clickMouse(1);
+    const auto menu = waitForMenu();
+    ASSERT_TRUE(menu) << output();
+    takeScreenshot("vantrel-sni-host-click-menu");
+    EXPECT_EQ(menu->frame.right(), x) << "the menu's right edge is at the pointer";
+    EXPECT_EQ(menu->frame.y, y) << "the menu's top is at the pointer";
+
+    std::vector<std::string> keys(kItemsBeforePrinters + pick + 1, "Down");
+    keys.push_back("Return");
+    pressKeys(keys);
+    waitUntil([&] { return !isShown(program_->pid(), menu->id); }, "the menu closed by Return");
+    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == printers[pick]; },
+                          "lpstat -d naming " + printers[pick]));
 }
 
 TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {
