@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # An X display for the tests: Xvfb with an XEmbed tray host (trayer), a private HOME and
 # XDG_RUNTIME_DIR, and two private session buses: the one every test gets, where no
-# StatusNotifier host runs, and one with a StatusNotifier watcher and host
-# (gtk-sni-tray-standalone, its bar at the top of the screen) for the tests that ask for it.
+# StatusNotifier host runs, and one with a StatusNotifier watcher (status-notifier-watcher) and
+# host (gtk-sni-tray-standalone, its bar at the top of the screen) for the tests that ask for it.
 # Sourced by scripts/test; display_start exports DISPLAY, DBUS_SESSION_BUS_ADDRESS,
 # VANTREL_TEST_SNI_BUS (the second bus's address) and VANTREL_DISPLAY_READY=1; display_stop
 # ends what display_start started.
@@ -21,10 +21,16 @@ _display_wait() {
     done
 }
 
-_display_host_registered() {
+# _display_ask_watcher BUS: whether the watcher knows of a host, "(<true>,)" or "(<false>,)";
+# fails while no watcher serves its object.
+_display_ask_watcher() {
     gdbus call --address "$1" --dest org.kde.StatusNotifierWatcher \
         --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
-        org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered | grep -q true
+        org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered
+}
+
+_display_host_registered() {
+    _display_ask_watcher "$1" | grep -q true
 }
 
 # _display_start_bus DIR NAME: a session bus of its own; sets _display_bus to its address.
@@ -83,8 +89,18 @@ display_start() {
     plain_bus=$_display_bus
     _display_start_bus "$dir" sni-bus || { display_stop; return 1; }
     sni_bus=$_display_bus
+    # The host's own watcher (gtk-sni-tray-standalone --watcher) takes its name before it serves
+    # its object, and a host that registers in between is refused and ends: the watcher runs
+    # on its own, and the host starts once it answers.
+    DBUS_SESSION_BUS_ADDRESS="$sni_bus" status-notifier-watcher >"$dir/sni-watcher.log" 2>&1 &
+    _display_pids+=($!)
+    if ! _display_wait 10 _display_ask_watcher "$sni_bus"; then
+        echo "display_start: no StatusNotifier watcher on $sni_bus (see $dir/sni-watcher.log)" >&2
+        display_stop
+        return 1
+    fi
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" DBUS_SESSION_BUS_ADDRESS="$sni_bus" NO_AT_BRIDGE=1 \
-        gtk-sni-tray-standalone --watcher --top --center --length '1 % 4' --no-strut \
+        gtk-sni-tray-standalone --top --center --length '1 % 4' --no-strut \
         >"$dir/sni-host.log" 2>&1 &
     _display_pids+=($!)
     if ! _display_wait 15 _display_host_registered "$sni_bus"; then

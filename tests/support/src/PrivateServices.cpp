@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -91,33 +92,66 @@ PrivateBus::PrivateBus() {
 
 PrivateBus::~PrivateBus() {
     host_.reset();
+    watcher_.reset();
     daemon_.reset();
 }
 
-bool PrivateBus::startHost() {
+// gtk-sni-tray-standalone can run a watcher of its own (--watcher), but that one takes its
+// name on the bus before it serves its object: a host that registers in between is refused
+// (org.freedesktop.DBus.Error.UnknownObject), and the program ends. The watcher therefore runs
+// as a program of its own, and the host starts once the watcher answers.
+bool PrivateBus::startHost(const std::map<std::string, std::optional<std::string>>& display) {
+    watcher_ = std::make_unique<RunningProgram>(Launch{"/usr/bin/status-notifier-watcher",
+                                                       {{"DBUS_SESSION_BUS_ADDRESS", address_}},
+                                                       folder_.file("watcher.txt")});
+    std::optional<bool> answer;
+    pollFor(
+        [&] {
+            answer = askWatcher();
+            return answer.has_value() || !watcher_->running();
+        },
+        std::chrono::seconds(10));
+    if (!answer) {
+        return false;
+    }
+    auto environment = display;
+    environment["DBUS_SESSION_BUS_ADDRESS"] = address_;
+    environment["NO_AT_BRIDGE"] = "1";
     host_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/gtk-sni-tray-standalone",
-               {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"NO_AT_BRIDGE", "1"}},
+               environment,
                folder_.file("host.txt"),
-               {"--watcher", "--bottom", "--center", "--length", "1 % 4", "--no-strut"}});
-    return pollFor([&] { return hostRegistered(); }, std::chrono::seconds(15));
+               {"--bottom", "--center", "--length", "1 % 4", "--no-strut"}});
+    pollFor([&] { return hostRegistered() || !host_->running(); }, std::chrono::seconds(15));
+    return hostRegistered();
 }
 
 void PrivateBus::stopHost() {
     host_.reset();
+    watcher_.reset();
+}
+
+std::string PrivateBus::hostLog() const {
+    return "the watcher wrote: " + ReadFile(folder_.file("watcher.txt")) +
+           "\nthe host wrote: " + ReadFile(folder_.file("host.txt"));
 }
 
 bool PrivateBus::hostRegistered() const {
+    return askWatcher().value_or(false);
+}
+
+std::optional<bool> PrivateBus::askWatcher() const {
     const std::string answer = folder_.file("host-registered.txt");
-    return succeeds(
-               Launch{"/usr/bin/gdbus",
-                      {},
-                      answer,
-                      {"call", "--address", address_, "--dest", "org.kde.StatusNotifierWatcher",
-                       "--object-path", "/StatusNotifierWatcher", "--method",
-                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                       "IsStatusNotifierHostRegistered"}}) &&
-           ReadFile(answer).find("true") != std::string::npos;
+    if (!succeeds(Launch{"/usr/bin/gdbus",
+                         {},
+                         answer,
+                         {"call", "--address", address_, "--dest", "org.kde.StatusNotifierWatcher",
+                          "--object-path", "/StatusNotifierWatcher", "--method",
+                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                          "IsStatusNotifierHostRegistered"}})) {
+        return std::nullopt;
+    }
+    return ReadFile(answer).find("true") != std::string::npos;
 }
 
 }  // namespace testsupport

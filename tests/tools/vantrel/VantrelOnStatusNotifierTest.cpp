@@ -205,16 +205,25 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     EXPECT_TRUE(registeredItems(bus_).empty()) << "the item left with the program";
 }
 
-// The window in which the host shows its items, found through the watcher's process.
+// The window in which the host shows its items, found through the process of the host's own
+// name on the bus ("org.kde.StatusNotifierHost-..."; the watcher is a program of its own).
 std::optional<XWindow> hostWindow(const std::string& bus) {
+    const std::string names =
+        gdbus(bus, {"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                    "--method", "org.freedesktop.DBus.ListNames"});
+    const auto start = names.find("'org.kde.StatusNotifierHost-");
+    if (start == std::string::npos) {
+        ADD_FAILURE() << "no host's name on the bus: " << names;
+        return std::nullopt;
+    }
+    const std::string name = names.substr(start + 1, names.find('\'', start + 1) - start - 1);
     const std::string reply =
         gdbus(bus, {"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                    "org.kde.StatusNotifierWatcher"});
+                    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name});
     // gdbus prints it as (uint32 1234,)
     const auto number = reply.find("uint32 ");
     if (number == std::string::npos) {
-        ADD_FAILURE() << "the watcher's process is unknown: " << reply;
+        ADD_FAILURE() << "the process of " << name << " is unknown: " << reply;
         return std::nullopt;
     }
     const pid_t host = std::stoi(reply.substr(number + 7));
@@ -296,7 +305,8 @@ TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegi
     waitUntil([&] { return std::chrono::steady_clock::now() - started >= std::chrono::seconds(4); },
               "four seconds", std::chrono::seconds(5));
     for (const char* moment : {"late", "restarted"}) {
-        ASSERT_TRUE(session.startHost()) << "the host did not register with its watcher";
+        ASSERT_TRUE(session.startHost())
+            << "the host did not register with its watcher: " << session.hostLog();
         const auto hostUp = std::chrono::steady_clock::now();
         waitForItem();
         const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -1,6 +1,6 @@
 // The program under Qt's wayland platform on a headless weston of the test's own, with a
-// session bus and a StatusNotifier host of its own: it starts, registers its item and opens
-// its menu when the item is activated.
+// session bus and a StatusNotifier watcher and host of its own: it starts, registers its item and
+// opens its menu when the item is activated.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "XScreen.h"
+#include "testsupport/PrivateServices.h"
 #include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
@@ -21,15 +22,10 @@ namespace {
 
 using desktop::qt::testing::runCommand;
 using testsupport::Launch;
+using testsupport::PrivateBus;
 using testsupport::ReadFile;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
-
-std::string firstLine(const std::string& path) {
-    const std::string text = ReadFile(path);
-    const auto end = text.find('\n');
-    return end == std::string::npos ? "" : text.substr(0, end);
-}
 
 std::string watcherItems(const std::string& bus) {
     return runCommand({"gdbus", "call", "--address", bus, "--dest", "org.kde.StatusNotifierWatcher",
@@ -62,32 +58,24 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime + "/vantrel-test"); },
                           "the compositor's socket"))
         << ReadFile(folder.file("weston.txt"));
-    RunningProgram bus(Launch{"/usr/bin/dbus-daemon",
-                              {},
-                              folder.file("bus.txt"),
-                              {"--session", "--nofork", "--nopidfile", "--print-address=1"}});
-    ASSERT_TRUE(
-        waitUntil([&] { return !firstLine(folder.file("bus.txt")).empty(); }, "the session bus"));
-    const std::string address = firstLine(folder.file("bus.txt"));
+    PrivateBus session;
     const std::map<std::string, std::optional<std::string>> wayland{
-        {"XDG_RUNTIME_DIR", runtime},   {"WAYLAND_DISPLAY", "vantrel-test"},
-        {"DISPLAY", std::nullopt},      {"DBUS_SESSION_BUS_ADDRESS", address},
-        {"QT_QPA_PLATFORM", "wayland"}, {"GDK_BACKEND", "wayland"},
-        {"NO_AT_BRIDGE", "1"},          {"VANTREL_WINDIR", folder.file("windows")},
-        {"VANTREL_PRINTERS", "file"},   {"VANTREL_TRACE", "1"}};
-    RunningProgram host(Launch{"/usr/bin/gtk-sni-tray-standalone",
-                               wayland,
-                               folder.file("host.txt"),
-                               {"--watcher", "--no-strut"}});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return watcherItems(address).find("@as") != std::string::npos ||
-                   watcherItems(address).find("['") != std::string::npos;
-        },
-        "the StatusNotifier watcher"))
-        << ReadFile(folder.file("host.txt"));
+        {"XDG_RUNTIME_DIR", runtime},
+        {"WAYLAND_DISPLAY", "vantrel-test"},
+        {"DISPLAY", std::nullopt},
+        {"GDK_BACKEND", "wayland"}};
+    ASSERT_TRUE(session.startHost(wayland))
+        << "the host did not register with its watcher: " << session.hostLog();
+    const std::string& address = session.address();
+    auto environment = wayland;
+    environment.insert({{"DBUS_SESSION_BUS_ADDRESS", address},
+                        {"QT_QPA_PLATFORM", "wayland"},
+                        {"VANTREL_WINDIR", folder.file("windows")},
+                        {"VANTREL_PRINTERS", "file"},
+                        {"VANTREL_TRACE", "1"}});
 
-    RunningProgram program(Launch{folder.file("bin/vantrel"), wayland, folder.file("output.txt")});
+    RunningProgram program(
+        Launch{folder.file("bin/vantrel"), environment, folder.file("output.txt")});
     std::string item;
     waitUntil(
         [&] {

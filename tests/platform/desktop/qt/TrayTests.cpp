@@ -125,7 +125,8 @@ protected:
                             "(scripts/test starts one)";
         }
         session = std::make_unique<testsupport::PrivateBus>();
-        ASSERT_TRUE(session->startHost()) << "the host did not register with its watcher";
+        ASSERT_TRUE(session->startHost())
+            << "the host did not register with its watcher: " << session->hostLog();
         environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
         TrayTest::SetUp();
     }
@@ -176,7 +177,8 @@ TEST_F(TrayWithPassingHostTest, IconFollowsAHostReplacedAtOnceAndThenTheXEmbedTr
     ASSERT_TRUE(waitUntil([&] { return onTheHostAlone(); }, "the icon on the host, as one item"));
 
     session->stopHost();
-    ASSERT_TRUE(session->startHost()) << "the new host did not register with its watcher";
+    ASSERT_TRUE(session->startHost())
+        << "the new host did not register with its watcher: " << session->hostLog();
     EXPECT_TRUE(
         waitUntil([&] { return onTheHostAlone(); }, "the icon on the new host, as one item"));
 

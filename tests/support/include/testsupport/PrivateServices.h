@@ -4,7 +4,9 @@
 // tray can come and go, and a session bus on which a StatusNotifier host can come and go.
 // Each ends what it started when it goes.
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "testsupport/RunningProgram.h"
@@ -34,8 +36,9 @@ private:
     std::string name_;
 };
 
-// A dbus-daemon of its own, on which a StatusNotifier watcher and host
-// (gtk-sni-tray-standalone) starts and stops on the display named by DISPLAY.
+// A dbus-daemon of its own, on which a StatusNotifier watcher (status-notifier-watcher) and
+// a host (gtk-sni-tray-standalone, on the display named by DISPLAY) start and stop together,
+// as a panel that serves both does.
 class PrivateBus {
 public:
     // Throws std::runtime_error when the bus does not give its address within 10 s.
@@ -46,14 +49,23 @@ public:
 
     const std::string& address() const { return address_; }
 
-    // False when the host has not registered with its watcher within 15 s.
-    bool startHost();
+    // False when the watcher does not answer within 10 s, or the host has not registered
+    // with it within 15 s more. `display` is set on top of the host's environment, to show it
+    // elsewhere than on DISPLAY.
+    bool startHost(const std::map<std::string, std::optional<std::string>>& display = {});
     void stopHost();
     bool hostRegistered() const;
+    // What the watcher and the host wrote to standard output and error, for a failure's
+    // message.
+    std::string hostLog() const;
 
 private:
+    // Whether the watcher knows of a host; std::nullopt while no watcher answers.
+    std::optional<bool> askWatcher() const;
+
     TempFolder folder_;
     std::unique_ptr<RunningProgram> daemon_;
+    std::unique_ptr<RunningProgram> watcher_;
     std::unique_ptr<RunningProgram> host_;
     std::string address_;
 };
