@@ -50,6 +50,8 @@ TrayStation::TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols,
             [this, changed = protocol.get()] { trayChanged(*changed); });
     }
     patienceTimer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, before the tray had its full time.
+    patienceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&patienceTimer_, &QTimer::timeout, this, [this] { warnIfUnplaced(); });
 }
 
