@@ -34,8 +34,17 @@ using qt::testing::topLevelNamed;
 
 constexpr std::chrono::seconds kPatience{5};
 
-std::string literal(const QString& text) {
-    return QString(text).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
+// What a user reads of a caption: Qt shows "&&" as "&", and takes a single "&" as the mark of
+// the mnemonic that follows it, which it underlines instead of showing.
+std::string readable(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown.toStdString();
 }
 
 bool exposed(const QWidget* widget) {
@@ -252,7 +261,7 @@ void QtDriver::answerMenu(std::optional<std::size_t> entry) {
         ShownMenu seen;
         for (const QAction* action : menu->actions()) {
             seen.entries.push_back(
-                {literal(action->text()), action->isChecked(), action->isSeparator()});
+                {readable(action->text()), action->isChecked(), action->isSeparator()});
         }
         const QRect place = menu->geometry();
         seen.top = place.top();
@@ -336,7 +345,7 @@ std::string QtDriver::controlText(const WindowSpec& window, std::size_t control)
         return edit->text().toStdString();
     }
     if (const auto* button = qobject_cast<QPushButton*>(shown)) {
-        return literal(button->text());
+        return readable(button->text());
     }
     return "";
 }
