@@ -300,10 +300,11 @@ TEST_F(VantrelOnStatusNotifier,
 TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {
     PrivateBus session;
     start(session.address());
-    waitUntil([&] { return embeddedInXEmbedTray(); }, "the icon in the XEmbed tray meanwhile");
     const auto started = std::chrono::steady_clock::now();
-    waitUntil([&] { return std::chrono::steady_clock::now() - started >= std::chrono::seconds(4); },
-              "four seconds", std::chrono::seconds(5));
+    waitUntil([&] { return embeddedInXEmbedTray(); }, "the icon in the XEmbed tray meanwhile");
+    // The host comes 4 s after the program, as a panel that starts after the programs started
+    // at login: the case itself, not a wait for something to happen.
+    std::this_thread::sleep_until(started + std::chrono::seconds(4));
     for (const char* moment : {"late", "restarted"}) {
         ASSERT_TRUE(session.startHost())
             << "the host did not register with its watcher: " << session.hostLog();
