@@ -57,22 +57,36 @@ protected:
     }
 };
 
-TEST_F(MenuTest, OnlyTheCheckedEntryCarriesACheckMarkAndTimersGoOnInside) {
+// The contract suite sees a wake asked for before the menu; here one is asked for while the
+// menu is on the screen, and must come before the menu closes.
+TEST_F(MenuTest, OnlyTheCheckedEntryCarriesACheckMarkAndTimersAndWakesGoOnInside) {
+    int wakes = 0;
+    desktop->setWakeHandler([&] { ++wakes; });
     std::vector<bool> checkable;
+    bool wokenWhileOpen = false;
     WhileModal driver(*desktop, [&] {
         QMenu* menu = openMenu();
         if (!menu) {
             return false;
         }
-        for (const QAction* action : menu->actions()) {
-            checkable.push_back(action->isCheckable());
+        if (checkable.empty()) {
+            for (const QAction* action : menu->actions()) {
+                checkable.push_back(action->isCheckable());
+            }
+            screenshot("popup-menu");
+            desktop->requestWake();
+            return false;
         }
-        screenshot("popup-menu");
+        if (wakes == 0) {
+            return false;
+        }
+        wokenWhileOpen = true;
         runOrFail({"xdotool", "key", "Escape"});
         return true;
     });
     EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
     EXPECT_GE(driver.ticks(), 2) << "timers go on inside the menu";
+    EXPECT_TRUE(wokenWhileOpen) << "a wake asked for while the menu is open comes while it is";
     const auto entries = trayMenu();
     ASSERT_EQ(checkable.size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
