@@ -1,8 +1,7 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
