@@ -112,18 +112,20 @@ protected:
     }
     std::string defaultPrinter() const { return testsupport::LpstatDefault(folder_.file("home")); }
 
-    std::vector<std::string> ids() const {
+    std::vector<std::string> viewableIds() const {
         std::vector<std::string> known;
         for (const XWindow& window : windowsOf(program_->pid())) {
-            known.push_back(window.id);
+            if (window.viewable) {
+                known.push_back(window.id);
+            }
         }
         return known;
     }
 
-    // Clicks the tray icon with `button` and waits for the menu: a new window that is no
-    // tooltip.
+    // Clicks the tray icon with `button` and waits for the menu: a window that was not shown
+    // before and is no tooltip (the menu keeps its window from one popup to the next).
     std::optional<XWindow> openMenu(int button) {
-        const std::vector<std::string> before = ids();
+        const std::vector<std::string> before = viewableIds();
         moveMouse(icon_.centreX(), icon_.centreY());
         clickMouse(button);
         auto menu = waitForWindow(

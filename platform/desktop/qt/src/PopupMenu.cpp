@@ -1,12 +1,13 @@
+#include "PopupMenu.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
-#include <QMenu>
+#include <QScopedValueRollback>
 #include <QWindow>
-#include <map>
 
 #include "Conversions.h"
-#include "Modal.h"
 
 namespace desktop::qt {
 namespace {
@@ -31,6 +32,19 @@ QWidget* surfaceToHoldMenu() {
     return nullptr;
 }
 
+// A menu closes when an item is chosen, on Escape and on a click elsewhere; Qt destroys a
+// closed window's native window, so this one only hides, and keeps it for the next popup.
+class KeptMenu final : public QMenu {
+public:
+    explicit KeptMenu(QWidget* parent) : QMenu(parent) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        hide();
+    }
+};
+
 // Reports the menu once the window system shows it.
 class ShownWatch final : public QObject {
 public:
@@ -51,39 +65,75 @@ private:
     std::function<void()> shown_;
 };
 
-}  // namespace
-
-std::optional<std::size_t> runPopupMenu(Point at, MenuAlignment alignment,
-                                        const std::vector<MenuEntry>& entries,
-                                        const std::function<void()>& shown) {
-    QMenu menu(surfaceToHoldMenu());
-    menu.setObjectName(QStringLiteral("vantrelPopupMenu"));
-    std::map<const QAction*, std::size_t> indexOf;
+// Makes the menu's items those of `entries`, one for one, changing the items it has.
+void fill(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    const QList<QAction*> had = menu.actions();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MenuEntry& entry = entries[i];
-        if (entry.separator) {
-            menu.addSeparator();
-            continue;
+        const auto at = static_cast<qsizetype>(i);
+        QAction* action = at < had.size() ? had[at] : nullptr;
+        if (action == nullptr) {
+            action = new QAction(&menu);
+            menu.addAction(action);
         }
-        QAction* action = menu.addAction(literalMnemonicText(entry.caption));
+        action->setSeparator(entry.separator);
+        action->setText(entry.separator ? QString() : literalMnemonicText(entry.caption));
         // Only a checked item carries a check mark; the others show nothing in its place.
-        action->setCheckable(entry.checked);
-        action->setChecked(entry.checked);
-        indexOf[action] = i;
+        action->setCheckable(entry.checked && !entry.separator);
+        action->setChecked(entry.checked && !entry.separator);
     }
+    for (qsizetype i = static_cast<qsizetype>(entries.size()); i < had.size(); ++i) {
+        menu.removeAction(had[i]);
+        delete had[i];
+    }
+}
+
+std::optional<std::size_t> popUp(QMenu& menu, Point at, MenuAlignment alignment,
+                                 const std::vector<MenuEntry>& entries,
+                                 const std::function<void()>& shown) {
+    fill(menu, entries);
     QPoint place(at.x, at.y);
     if (alignment == MenuAlignment::Right) {
         place.rx() -= menu.sizeHint().width();
     }
     ShownWatch watch(shown);
     menu.winId();
-    menu.windowHandle()->installEventFilter(&watch);
+    const QPointer<QWindow> window = menu.windowHandle();
+    window->installEventFilter(&watch);
+    const QPointer<QMenu> stillThere = &menu;
     const QAction* chosen = menu.exec(place);
-    const auto found = indexOf.find(chosen);
-    if (found == indexOf.end()) {
+    if (window) {
+        window->removeEventFilter(&watch);
+    }
+    const qsizetype index = chosen && stillThere ? menu.actions().indexOf(chosen) : -1;
+    if (index < 0) {
         return std::nullopt;
     }
-    return found->second;
+    return static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
+PopupMenu::~PopupMenu() {
+    delete kept_.data();
+}
+
+std::optional<std::size_t> PopupMenu::run(Point at, MenuAlignment alignment,
+                                          const std::vector<MenuEntry>& entries,
+                                          const std::function<void()>& shown) {
+    QWidget* holder = surfaceToHoldMenu();
+    if (open_) {
+        QMenu nested(holder);
+        return popUp(nested, at, alignment, entries, shown);
+    }
+    if (!kept_) {
+        kept_ = new KeptMenu(holder);
+        kept_->setObjectName(QStringLiteral("vantrelPopupMenu"));
+    } else if (kept_->parentWidget() != holder) {
+        kept_->setParent(holder, kept_->windowFlags());
+    }
+    const QScopedValueRollback<bool> open(open_, true);
+    return popUp(*kept_, at, alignment, entries, shown);
 }
 
 }  // namespace desktop::qt

@@ -17,6 +17,7 @@
 
 #include "Conversions.h"
 #include "Modal.h"
+#include "PopupMenu.h"
 #include "QtTray.h"
 #include "QtWindow.h"
 #include "StatusNotifierTray.h"
@@ -72,6 +73,7 @@ struct QtDesktop::State {
     }
 
     ~State() {
+        menu.reset();
         for (const QPointer<QWidget>& window : windows) {
             delete window.data();
         }
@@ -92,6 +94,7 @@ struct QtDesktop::State {
     std::unique_ptr<QObject> context;
     std::unique_ptr<TrayStation> trays;
     std::unique_ptr<TaskbarButton> taskbar;
+    std::unique_ptr<PopupMenu> menu = std::make_unique<PopupMenu>();
     std::vector<QPointer<QWidget>> windows;
 
     QElapsedTimer clock;
@@ -231,7 +234,7 @@ void QtDesktop::hideTaskbarButton() {
 
 std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignment,
                                                 const std::vector<MenuEntry>& entries) {
-    return runPopupMenu(at, alignment, entries, [this] { record("menu shown"); });
+    return state_->menu->run(at, alignment, entries, [this] { record("menu shown"); });
 }
 
 MessageAnswer QtDesktop::messageBox(std::string_view text, std::string_view caption,

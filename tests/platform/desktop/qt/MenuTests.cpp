@@ -38,7 +38,8 @@ class MenuTest : public DisplayTest {
 protected:
     // Opens the menu and, once it is on the screen, runs `act` on it from inside the loop.
     std::optional<std::size_t> popUp(Point at, MenuAlignment alignment,
-                                     std::function<void(QMenu&)> act) {
+                                     std::function<void(QMenu&)> act,
+                                     const std::vector<MenuEntry>& entries = trayMenu()) {
         bool acted = false;
         WhileModal driver(*desktop, [&] {
             QMenu* menu = openMenu();
@@ -51,7 +52,7 @@ protected:
             }
             return true;
         });
-        const auto chosen = desktop->popupMenu(at, alignment, trayMenu());
+        const auto chosen = desktop->popupMenu(at, alignment, entries);
         EXPECT_TRUE(acted) << "the menu never showed";
         return chosen;
     }
@@ -134,6 +135,75 @@ TEST_F(MenuTest, EntryChosenByEitherMouseButtonComesBackAsItsIndex) {
         });
         EXPECT_EQ(chosen, c.entry) << "button " << c.button;
     }
+}
+
+// The popups of one desktop share a menu: what one showed must not linger in the next.
+TEST_F(MenuTest, EachPopupShowsItsOwnEntriesAfterOthers) {
+    const std::vector<MenuEntry> popups[] = {
+        trayMenu(),
+        {item("Close"), separator(), item("Plotter", true)},
+        {item("A", true), item("B"), separator(), item("C"), item("D"), item("E"), item("F"),
+         item("G"), item("H"), item("I"), item("J"), item("K")},
+        {separator(), item("Only")},
+    };
+    for (const std::vector<MenuEntry>& entries : popups) {
+        std::vector<QAction*> shown;
+        const auto chosen = popUp(
+            {700, 300}, MenuAlignment::Right,
+            [&](QMenu& menu) {
+                const QList<QAction*> actions = menu.actions();
+                shown.assign(actions.begin(), actions.end());
+                ASSERT_EQ(shown.size(), entries.size());
+                for (std::size_t i = 0; i < entries.size(); ++i) {
+                    const MenuEntry& entry = entries[i];
+                    EXPECT_EQ(shown[i]->isSeparator(), entry.separator) << entry.caption;
+                    if (!entry.separator) {
+                        const QString literal = QString::fromStdString(entry.caption)
+                                                    .replace(QLatin1Char('&'), QLatin1String("&&"));
+                        EXPECT_EQ(shown[i]->text().toStdString(), literal.toStdString());
+                    }
+                    EXPECT_EQ(shown[i]->isChecked(), entry.checked) << entry.caption;
+                    EXPECT_EQ(shown[i]->isCheckable(), entry.checked) << entry.caption;
+                }
+                runOrFail({"xdotool", "key", "--delay", "30", "Up", "Return"});
+            },
+            entries);
+        EXPECT_EQ(chosen, entries.size() - 1) << entries.back().caption;
+    }
+}
+
+// A popup asked for while the menu is open, as a tray click handled inside its loop asks,
+// comes on top of it and answers for itself; the menu below goes on working.
+TEST_F(MenuTest, APopupAskedForWhileTheMenuIsOpenAnswersForItself) {
+    QMenu* below = nullptr;
+    std::optional<std::size_t> above;
+    WhileModal driver(*desktop, [&] {
+        QMenu* menu = openMenu();
+        if (!menu) {
+            return false;
+        }
+        if (!below) {
+            below = menu;
+            WhileModal aboveDriver(*desktop, [&] {
+                QMenu* top = openMenu();
+                if (!top || top == below) {
+                    return false;
+                }
+                runOrFail({"xdotool", "key", "--delay", "30", "Down", "Down", "Return"});
+                return true;
+            });
+            above = desktop->popupMenu({300, 200}, MenuAlignment::Left, {item("One"), item("Two")});
+            return false;
+        }
+        if (menu != below) {
+            return false;
+        }
+        runOrFail({"xdotool", "key", "--delay", "30", "Up", "Return"});
+        return true;
+    });
+    const auto chosen = desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu());
+    EXPECT_EQ(above, 1u) << "the popup on top answers with its own entry";
+    EXPECT_EQ(chosen, 10u) << "the menu below still takes the keys";
 }
 
 }  // namespace
