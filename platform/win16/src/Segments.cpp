@@ -1,5 +1,6 @@
 #include "Segments.h"
 
+#include <optional>
 #include <sstream>
 
 #include "Connection.h"
@@ -45,23 +46,24 @@ SegmentTable& segmentTable() {
 WORD allocateSegment(Segment segment) {
     auto& t = segmentTable();
     const std::size_t index =
-        t.indices.take([&t](std::uint16_t i) { return t.slots[i].has_value(); }, "selectors");
-    t.slots[index] = std::move(segment);
+        t.indices.take([&t](std::uint16_t i) { return t.slots.contains(i); }, "selectors");
+    t.slots.emplace(index, std::move(segment));
     return selectorOfIndex(index);
 }
 
 void freeSegment(WORD selector) {
     if (auto index = indexOf(selector)) {
-        segmentTable().slots[*index].reset();
+        segmentTable().slots.erase(*index);
     }
 }
 
 Segment* segmentOf(WORD selector) {
     auto index = indexOf(selector);
-    if (!index || !segmentTable().slots[*index]) {
+    if (!index) {
         return nullptr;
     }
-    return &*segmentTable().slots[*index];
+    const auto found = segmentTable().slots.find(*index);
+    return found == segmentTable().slots.end() ? nullptr : &found->second;
 }
 
 BYTE* resolveFlat(DWORD flat, std::size_t bytes) {

@@ -3,7 +3,7 @@
 // The selector table: every far pointer's selector names one segment of at most 64 KiB.
 
 #include <cstddef>
-#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "HandlePool.h"
@@ -25,8 +25,10 @@ struct Segment {
 // The entries of the local descriptor table; entry i has the selector i * 8 + 7 (privilege 3).
 constexpr std::size_t SelectorCount = 8192;
 
+// Only the entries in use are held: a program uses a few of the 8192, and a full table would
+// be half a megabyte of memory, touched at start.
 struct SegmentTable {
-    std::vector<std::optional<Segment>> slots = std::vector<std::optional<Segment>>(SelectorCount);
+    std::unordered_map<std::size_t, Segment> slots;
     HandlePool indices{1, SelectorCount - 1};
 };
 
