@@ -2,6 +2,14 @@
 # installing (cmake --install BUILD --prefix P, or the Debian packages).
 include(GNUInstallDirs)
 
+# The modules that a program loads when it needs them lie in a folder of their own below the
+# library folder, in the build as in an installation. The build's programs look there; an
+# installed program looks there relative to its own folder, so that any prefix works.
+set(VANTREL_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/vantrel)
+set(CMAKE_BUILD_RPATH ${PROJECT_BINARY_DIR}/${VANTREL_MODULE_DIR})
+file(RELATIVE_PATH VANTREL_MODULE_DIR_FROM_BINDIR
+    /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${VANTREL_MODULE_DIR})
+
 # vantrel_install_config(FILE SUBDIR COMPONENT)
 # Installs FILE into SUBDIR of the system configuration folder. GNU keeps the configuration of
 # an installation in /usr in /etc, not in /usr/etc. GNUInstallDirs decides that when the build

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs this build into a temporary prefix, as "cmake --install BUILD --prefix P" does, and
 # checks every file that lands there with the validator of its kind.
-#   check-install.sh BUILD APP_ID
+#   check-install.sh BUILD APP_ID MODULE (the CUPS module, relative to the prefix)
 set -euo pipefail
 build=$1
 app=$2
+module=$3
 # shellcheck source=/dev/null
 source "$(dirname "$0")/checks.sh"
 
@@ -26,7 +27,7 @@ for size in "${sizes[@]}"; do
     icons+=("share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
 installed=(
-    bin/vantrel bin/hpglfix
+    bin/vantrel bin/hpglfix "$module"
     "share/applications/$app.desktop"
     "${icons[@]}"
     "share/metainfo/$app.metainfo.xml"
@@ -49,10 +50,12 @@ expect_clean_man_page "$prefix/share/man/man1/hpglfix.1"
 expect_version "$prefix/bin/vantrel" vantrel
 expect_version "$prefix/bin/hpglfix" hpglfix
 expect_hpglfix_works "$prefix/bin/hpglfix"
+expect_cups_module "$prefix/bin/vantrel" "$prefix/$module"
 
 # An installation into /usr keeps its configuration in /etc, as GNU has it.
 root=$work/root
 install_into /usr "$root"
 expect_files "$root" "${installed[@]/#/usr/}" "etc/xdg/autostart/$app.desktop"
+expect_cups_module "$root/usr/bin/vantrel" "$root/usr/$module"
 
 finish

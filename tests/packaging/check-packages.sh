@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian packages of this build as "cpack -G DEB" does, inspects them with dpkg-deb,
 # unpacks them and runs what they hold.
-#   check-packages.sh BUILD APP_ID VERSION
+#   check-packages.sh BUILD APP_ID VERSION MODULE (the CUPS module, relative to the prefix)
 set -euo pipefail
 build=$1
 app=$2
 version=$3
+module=$4
 # shellcheck source=/dev/null
 source "$(dirname "$0")/checks.sh"
 
@@ -42,9 +43,9 @@ for package in vantrel hpglfix; do
     dpkg-deb --extract "$work/out/$deb" "$work/$package" || fail "dpkg-deb cannot unpack $deb"
 done
 
-# The dependencies are those of the linked libraries, so the program needs Qt and CUPS, while
-# the filter needs neither (linked statically, as in a release build, it needs no library at
-# all).
+# The dependencies are those of the linked libraries, the CUPS module's among them, so the
+# program needs Qt and CUPS, while the filter needs neither (linked statically, as in a release
+# build, it needs no library at all).
 depends=$(field "$vantrel" Depends)
 for library in libc6 libqt6widgets6 libcups2; do
     [[ "$depends" =~ (^|, )$library( |,|$) ]] || fail "$vantrel does not depend on $library: $depends"
@@ -60,12 +61,13 @@ icons=()
 for size in 16 22 24 32 48; do
     icons+=("usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
-expect_files "$work/vantrel" usr/bin/vantrel \
+expect_files "$work/vantrel" usr/bin/vantrel "usr/$module" \
     "usr/share/applications/$app.desktop" "etc/xdg/autostart/$app.desktop" \
     "${icons[@]}" "usr/share/metainfo/$app.metainfo.xml" usr/share/man/man1/vantrel.1
 expect_files "$work/hpglfix" usr/bin/hpglfix usr/share/man/man1/hpglfix.1
 
 expect_version "$work/vantrel/usr/bin/vantrel" vantrel
+expect_cups_module "$work/vantrel/usr/bin/vantrel" "$work/vantrel/usr/$module"
 expect_version "$work/hpglfix/usr/bin/hpglfix" hpglfix
 expect_hpglfix_works "$work/hpglfix/usr/bin/hpglfix"
 

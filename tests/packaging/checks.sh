@@ -81,6 +81,24 @@ expect_valid_metainfo() {
     fi
 }
 
+# expect_cups_module PROGRAM MODULE: the program leaves libcups to the module, which it finds
+# through its run path wherever the tree was installed, and whose libraries are all there.
+expect_cups_module() {
+    local program=$1 module=$2 runpath found
+    if readelf -d "$program" | grep -q 'NEEDED.*libcups'; then
+        fail "$program links libcups itself"
+    fi
+    if ! readelf -d "$module" | grep -q 'NEEDED.*libcups'; then
+        fail "$module does not link libcups"
+    fi
+    runpath=$(readelf -d "$program" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p')
+    found=$(realpath -m "${runpath//\$ORIGIN/$(dirname "$program")}/$(basename "$module")")
+    [ "$found" = "$(realpath "$module")" ] || fail "$program looks for its module at $found, not $module"
+    if ldd "$module" | grep -q 'not found'; then
+        fail "$module misses libraries: $(ldd "$module" | grep 'not found')"
+    fi
+}
+
 # finish: the closing line, and the exit code that tells ctest.
 finish() {
     if [ "$failures" -ne 0 ]; then

@@ -178,11 +178,6 @@ DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view na
 CupsPrinters::CupsPrinters() = default;
 CupsPrinters::~CupsPrinters() = default;
 
-bool CupsPrinters::schedulerAnswers() {
-    SchedulerConnection connection;
-    return connection.ask(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT)) != nullptr;
-}
-
 PrinterList CupsPrinters::list() {
     std::string failure;
     auto connection = connect(failure);

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "caseatoz/CaseAtoZ.h"
-#include "printing/CupsPrinters.h"
+#include "printing/CupsOnDemand.h"
+#include "printing/SchedulerProbe.h"
 #include "printing/SystemPrinters.h"
 
 namespace printing {
@@ -24,7 +25,7 @@ PrinterSource chosenSource() {
     if (caseatoz::equal(value, "file")) {
         return PrinterSource::File;
     }
-    return CupsPrinters::schedulerAnswers() ? PrinterSource::Cups : PrinterSource::File;
+    return schedulerAnswers(configuredScheduler()) ? PrinterSource::Cups : PrinterSource::File;
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ void installSystemPrinters(PrinterSource source) {
         source = chosenSource();
     }
     if (source == PrinterSource::Cups) {
-        installSystemPrinters(std::make_unique<CupsPrinters>());
+        installSystemPrinters(std::make_unique<CupsOnDemand>());
     } else {
         uninstallSystemPrinters();
     }

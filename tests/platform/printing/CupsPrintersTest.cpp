@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "CupsTestSupport.h"
+#include "printing/CupsOnDemand.h"
 #include "printing/CupsPrinters.h"
+#include "printing/SchedulerProbe.h"
 #include "printing/SystemPrinters.h"
 #include "testsupport/PrivateScheduler.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -244,7 +246,8 @@ TEST_F(CupsPrintersTest, AnLpoptionsThatCannotBeWrittenIsRefused) {
 }
 
 TEST_F(CupsPrintersTest, TheSchedulerAnswersSoCupsIsChosen) {
-    EXPECT_TRUE(onNewThread([] { return CupsPrinters::schedulerAnswers(); }));
+    EXPECT_TRUE(
+        onNewThread([] { return printing::schedulerAnswers(printing::configuredScheduler()); }));
     struct Case {
         std::optional<std::string> setting;
         bool installed;
@@ -258,6 +261,50 @@ TEST_F(CupsPrintersTest, TheSchedulerAnswersSoCupsIsChosen) {
             EXPECT_EQ(keys, printers_);
         }
         printing::uninstallSystemPrinters();
+    }
+}
+
+// What the programs install: the CUPS side loaded as a module at the first request.
+TEST_F(CupsPrintersTest, TheModuleListsAndChoosesThePrinters) {
+    const std::string entry = printers_[2] + ",Local Raw Printer,file:/dev/null";
+    onNewThread([&] {
+        SystemProfile profile(std::make_unique<printing::CupsOnDemand>());
+        EXPECT_EQ(profile.keyNames("Devices"), printers_);
+        EXPECT_EQ(profile.read("windows", "device"), std::nullopt);
+        EXPECT_TRUE(profile.write("windows", "device", entry));
+        EXPECT_EQ(profile.read("windows", "device"), entry);
+    });
+    EXPECT_EQ(lpstatDefault(), printers_[2]);
+}
+
+TEST(CupsOnDemandTest, WithoutItsModuleListsNothingAndSaysWhy) {
+    struct Case {
+        const char* module;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"vantrel-missing.so",
+         "cannot load the CUPS module: vantrel-missing.so: cannot open shared object file"},
+        {"libc.so.6", "the CUPS module is not Vantrel's: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        printing::CupsOnDemand cups(c.module);
+        for (int call = 0; call < 2; ++call) {
+            const printing::PrinterList printers = cups.list();
+            EXPECT_TRUE(printers.destinations.empty());
+            EXPECT_EQ(printers.defaultName, std::nullopt);
+            EXPECT_THAT(printers.failure, HasSubstr(c.reason));
+            const printing::DefaultChange change = cups.makeDefault("Alpha");
+            EXPECT_FALSE(change.made);
+            EXPECT_EQ(change.refusal, printers.failure);
+        }
+
+        SystemProfile profile(std::make_unique<printing::CupsOnDemand>(c.module));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(profile.write("windows", "device", "Alpha,Local Raw Printer,file:/dev/null"));
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    HasSubstr(": cannot make \"Alpha\" the default printer: " + c.reason));
     }
 }
 
@@ -279,7 +326,7 @@ protected:
 
 TEST_F(StoppedSchedulerTest, ListsNothingAndRefusesEveryChange) {
     onNewThread([] {
-        EXPECT_FALSE(CupsPrinters::schedulerAnswers());
+        EXPECT_FALSE(printing::schedulerAnswers(printing::configuredScheduler()));
         SystemProfile profile(std::make_unique<CupsPrinters>());
         EXPECT_TRUE(profile.keyNames("Devices").empty());
         EXPECT_EQ(profile.read("windows", "device"), std::nullopt);
@@ -399,7 +446,7 @@ TEST_F(OwnSchedulerTest, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMoment) {
         EXPECT_EQ(ReadFile(lpoptions()), saved);
 
         start = Clock::now();
-        EXPECT_FALSE(CupsPrinters::schedulerAnswers());
+        EXPECT_FALSE(printing::schedulerAnswers(printing::configuredScheduler()));
         EXPECT_LT(Clock::now() - start, kDeadline) << "the question at start";
 
         scheduler_->thaw();

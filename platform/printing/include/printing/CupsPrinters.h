@@ -23,9 +23,6 @@ public:
     CupsPrinters& operator=(const CupsPrinters&) = delete;
     ~CupsPrinters() override;
 
-    // Whether a scheduler answers a request within a short time.
-    static bool schedulerAnswers();
-
     // From one request to the scheduler: its queues and the instances saved in lpoptions,
     // each as "name" or "name/instance" and valued "make-and-model,device-uri" ("Unknown" and
     // "none" for what the scheduler does not tell), in CUPS's order; printers found on the

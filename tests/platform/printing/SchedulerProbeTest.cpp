@@ -1,0 +1,82 @@
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "CupsTestSupport.h"
+#include "printing/SchedulerProbe.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempFolder.h"
+
+namespace {
+
+using testsupport::ScopedEnvironment;
+using testsupport::TempFolder;
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The question at start goes where libcups would send the printers' requests later, so the
+// probe must read the same settings as libcups does.
+TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> cupsServer;
+        std::optional<std::string> ippPort;
+        std::string userClientConf;  // nothing when empty
+        std::string siteClientConf;
+    };
+    const Case cases[] = {
+        {"a socket", "/tmp/elsewhere/cups.sock", std::nullopt, "", ""},
+        {"a host", "printhost", std::nullopt, "", ""},
+        {"a host and port", "printhost:8631", std::nullopt, "", ""},
+        {"a host, port and IPP version", "printhost:8631/version=1.1", std::nullopt, "", ""},
+        {"an IPv6 address and port", "[::1]:8632", std::nullopt, "", ""},
+        {"an IPv6 address", "[::1]", std::nullopt, "", ""},
+        {"a host, with IPP_PORT", "printhost", "7631", "", ""},
+        {"CUPS_SERVER before client.conf", "printhost", std::nullopt, "ServerName userhost\n",
+         "ServerName sitehost\n"},
+        {"the user's client.conf before the site's", std::nullopt, std::nullopt,
+         "ServerName userhost:9631\n", "ServerName sitehost\n"},
+        {"the last ServerName, comments left out", std::nullopt, std::nullopt,
+         "ServerName first\n# ServerName commented\n  servername   second  # the one\n", ""},
+        {"the site's client.conf", std::nullopt, std::nullopt, "", "ServerName sitehost:6631\n"},
+        {"a client.conf without a ServerName", std::nullopt, std::nullopt, "Encryption Never\n",
+         ""},
+        {"nothing configured", std::nullopt, std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder home;
+        TempFolder serverRoot;
+        ScopedEnvironment environment;
+        environment.set("HOME", home.path());
+        environment.set("CUPS_SERVERROOT", serverRoot.path());
+        c.cupsServer ? environment.set("CUPS_SERVER", *c.cupsServer)
+                     : environment.unset("CUPS_SERVER");
+        c.ippPort ? environment.set("IPP_PORT", *c.ippPort) : environment.unset("IPP_PORT");
+        if (!c.userClientConf.empty()) {
+            writeFile(home.path() / ".cups" / "client.conf", c.userClientConf);
+        }
+        if (!c.siteClientConf.empty()) {
+            writeFile(serverRoot.path() / "client.conf", c.siteClientConf);
+        }
+        const auto [probed, libcups] = onNewThread([] {
+            const printing::SchedulerAddress scheduler = printing::configuredScheduler();
+            const std::string server = cupsServer();
+            return std::pair(scheduler, std::pair(server, ippPort()));
+        });
+        EXPECT_EQ(probed.server, libcups.first);
+        if (!probed.server.starts_with('/')) {
+            EXPECT_EQ(probed.port, libcups.second);
+        }
+    }
+}
+
+}  // namespace
