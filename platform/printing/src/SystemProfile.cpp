@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "ListingMoments.h"
 #include "caseatoz/CaseAtoZ.h"
 #include "printing/SystemPrinters.h"
 
@@ -59,6 +60,18 @@ void reportRefusal(std::string_view printer, std::string_view reason) {
 SystemProfile::SystemProfile(std::unique_ptr<PrinterConfiguration> configuration)
     : configuration_(std::move(configuration)) {}
 
+PrinterList SystemProfile::listing() {
+    const unsigned long moment = currentListingMoment();
+    if (moment == kNoListingMoment) {
+        return configuration_->list();
+    }
+    if (!held_ || heldIn_ != moment) {
+        held_ = configuration_->list();
+        heldIn_ = moment;
+    }
+    return *held_;
+}
+
 bool SystemProfile::owns(std::string_view section, std::string_view key) const {
     return ownsSection(section) || isDevice(section, key);
 }
@@ -69,14 +82,14 @@ bool SystemProfile::ownsSection(std::string_view section) const {
 
 std::optional<std::string> SystemProfile::read(std::string_view section, std::string_view key) {
     if (ownsSection(section) && !key.empty()) {
-        const PrinterList printers = configuration_->list();
+        const PrinterList printers = listing();
         if (const Destination* found = findByName(printers.destinations, key)) {
             return found->value;
         }
         return std::nullopt;
     }
     if (isDevice(section, key)) {
-        const PrinterList printers = configuration_->list();
+        const PrinterList printers = listing();
         if (!printers.defaultName) {
             return std::nullopt;
         }
@@ -89,7 +102,7 @@ std::optional<std::string> SystemProfile::read(std::string_view section, std::st
 std::vector<std::string> SystemProfile::keyNames(std::string_view section) {
     std::vector<std::string> names;
     if (ownsSection(section)) {
-        for (auto& destination : configuration_->list().destinations) {
+        for (auto& destination : listing().destinations) {
             names.push_back(std::move(destination.name));
         }
     }
@@ -100,6 +113,7 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
     if (!isDevice(section, key)) {
         return false;
     }
+    held_.reset();
     const PrinterList printers = configuration_->list();
     const Destination* chosen = findNamedBy(printers.destinations, value);
     if (chosen == nullptr) {

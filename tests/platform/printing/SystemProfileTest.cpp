@@ -188,6 +188,45 @@ TEST_F(SystemProfileTest, DevicesAndUnownedKeysAreNeverWritten) {
     EXPECT_EQ(profile_.read("Devices", "New"), std::nullopt);
 }
 
+// A click reads device and the key names: in one moment, of one listing.
+TEST_F(SystemProfileTest, TheReadsOfOneMomentShareOneListing) {
+    state_->defaultName = "Odd";
+    {
+        const printing::ListingMoment moment;
+        EXPECT_EQ(profile_.read("windows", "device"), "Odd,Local Raw Printer,file:/dev/null");
+        state_->destinations.push_back({"Added", "HPPCL,LPT3:"});
+        state_->defaultName = "Added";
+        EXPECT_EQ(profile_.keyNames("Devices").size(), 7u) << "what the first read saw";
+        EXPECT_EQ(profile_.read("Devices", "Added"), std::nullopt);
+        EXPECT_EQ(state_->listings, 1);
+    }
+    EXPECT_EQ(profile_.keyNames("Devices").size(), 8u) << "a read without a moment asks";
+    EXPECT_EQ(profile_.read("windows", "device"), "Added,HPPCL,LPT3:");
+    EXPECT_EQ(state_->listings, 3);
+}
+
+// The choice from a menu: the menu's item click is a moment within the click's, and the
+// default that it wrote must show at once.
+TEST_F(SystemProfileTest, AWriteAndANestedMomentStartTheListingOver) {
+    const printing::ListingMoment click;
+    EXPECT_EQ(profile_.keyNames("Devices").size(), 7u);
+    EXPECT_EQ(profile_.read("windows", "device"), std::nullopt);
+    EXPECT_EQ(state_->listings, 1);
+    state_->destinations.push_back({"Added", "HPPCL,LPT3:"});
+    {
+        const printing::ListingMoment choice;
+        EXPECT_EQ(profile_.read("Devices", "Added"), "HPPCL,LPT3:");
+        EXPECT_EQ(state_->listings, 2);
+        EXPECT_TRUE(profile_.write("windows", "device", "Added,HPPCL,LPT3:"));
+        EXPECT_EQ(state_->listings, 3) << "the write asks afresh";
+        EXPECT_EQ(profile_.read("windows", "device"), "Added,HPPCL,LPT3:");
+        EXPECT_EQ(state_->listings, 4);
+    }
+    state_->destinations.pop_back();
+    EXPECT_EQ(profile_.keyNames("Devices").size(), 7u) << "the end of the inner moment";
+    EXPECT_EQ(state_->listings, 5);
+}
+
 TEST(SystemPrinters, AnInstalledConfigurationAnswersUntilUninstalled) {
     auto state = std::make_shared<FakePrinterState>();
     state->destinations = {{"Plotter", "HPGL,COM2:"}};

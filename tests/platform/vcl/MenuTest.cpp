@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "printing/SystemPrinters.h"
+#include "testsupport/FakePrinters.h"
 #include "testsupport/VclTest.h"
 #include "vcl/Exceptions.h"
 
@@ -64,6 +67,23 @@ TEST_F(Menus, PopupShowsTheItemsAndRunsTheChosenOneAfterClosing) {
     menu->Popup(0, 0);
     menu->Popup(0, 0);
     EXPECT_EQ(clicked.size(), 1u);
+}
+
+// The chosen item's handler is an event, so its reads of the printers ask the system once.
+TEST_F(Menus, TheChosenItemsReadsOfThePrintersShareOneListing) {
+    auto printers = std::make_shared<testsupport::FakePrinterState>();
+    printers->destinations = {{"Laser", "HPPCL,LPT1:"}};
+    printers->defaultName = "Laser";
+    printing::installSystemPrinters(std::make_unique<testsupport::FakePrinters>(printers));
+    menu->Items()->Items(2)->OnClick = [](TObject*) {
+        printing::SystemProfile* profile = printing::systemPrinters();
+        EXPECT_EQ(profile->read("windows", "device"), "Laser,HPPCL,LPT1:");
+        EXPECT_EQ(profile->keyNames("Devices"), std::vector<std::string>{"Laser"});
+    };
+    answer(2);
+    menu->Popup(1000, 740);
+    EXPECT_EQ(printers->listings, 1);
+    printing::uninstallSystemPrinters();
 }
 
 TEST_F(Menus, ItemsAreInsertedAndTakenOutByIndex) {

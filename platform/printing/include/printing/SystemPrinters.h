@@ -65,7 +65,26 @@ public:
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
 private:
+    // What the configuration lists now, or what it listed earlier in the same moment.
+    PrinterList listing();
+
     std::unique_ptr<PrinterConfiguration> configuration_;
+    std::optional<PrinterList> held_;  // listed in the moment heldIn_
+    unsigned long heldIn_ = 0;
+};
+
+// While a moment lasts, the reads of the profile share one listing, taken at the first: the
+// program's handling of one event reads [windows] device and the key names of [Devices] for
+// one menu, and the system is asked once for both. A write asks afresh, and so does the next
+// read after it. A moment that begins or ends within another starts the listing over, since
+// the program may have waited on the user meanwhile. Without a moment, every read asks. One
+// thread's moments do not reach another's reads.
+class ListingMoment {
+public:
+    ListingMoment();
+    ListingMoment(const ListingMoment&) = delete;
+    ListingMoment& operator=(const ListingMoment&) = delete;
+    ~ListingMoment();
 };
 
 // The printer configuration is chosen once at start: CUPS when a scheduler answers, else

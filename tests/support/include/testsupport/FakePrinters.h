@@ -17,6 +17,7 @@ struct FakePrinterState {
     std::string failure;  // the list's, when the system could not be asked
     bool refuses = false;
     std::vector<std::string> madeDefault;
+    int listings = 0;  // how often the system was asked for its printers
 };
 
 class FakePrinters final : public printing::PrinterConfiguration {
@@ -24,6 +25,7 @@ public:
     explicit FakePrinters(std::shared_ptr<FakePrinterState> state) : state_(std::move(state)) {}
 
     printing::PrinterList list() override {
+        ++state_->listings;
         return {state_->destinations, state_->defaultName, state_->failure};
     }
     printing::DefaultChange makeDefault(std::string_view name) override {
