@@ -44,6 +44,8 @@ const testsupport::PrivateScheduler& SchedulerWith(int queues) {
 
 // What BuildPrinterItems reads.
 void Click() {
+    // The program reads both in the handling of one event.
+    const printing::ListingMoment event;
     char device[256];
     win16::GetPrivateProfileString("windows", "device", "", device, sizeof device, "win.ini");
     char names[8192];
@@ -53,6 +55,7 @@ void Click() {
 
 // What PrinterItemClick reads and writes.
 void Choose(const std::string& name) {
+    const printing::ListingMoment event;
     char drivers[256];
     win16::GetPrivateProfileString("Devices", name.c_str(), "", drivers, sizeof drivers, "win.ini");
     const std::string device = name + "," + drivers;
