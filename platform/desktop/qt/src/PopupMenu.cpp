@@ -34,6 +34,12 @@ QWidget* surfaceToHoldMenu() {
 
 // A menu closes when an item is chosen, on Escape and on a click elsewhere; Qt destroys a
 // closed window's native window, so this one only hides, and keeps it for the next popup.
+//
+// Qt also closes every popup when the application turns inactive. On X11 it turns inactive
+// 100 ms after its focus went, unless a window of it takes the focus meanwhile; so when a
+// menu opens right after the last one closed, on a busy machine the late turn can come after
+// the new menu is shown, and close it at once. While a menu holds the keyboard and the
+// pointer, nothing else can take the focus from it, so on X11 that close is ignored.
 class KeptMenu final : public QMenu {
 public:
     explicit KeptMenu(QWidget* parent) : QMenu(parent) {}
@@ -41,7 +47,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        hide();
+        if (!lateDeactivation()) {
+            hide();
+        }
+    }
+
+private:
+    static bool lateDeactivation() {
+        return QGuiApplication::platformName() == QLatin1String("xcb") &&
+               QGuiApplication::applicationState() != Qt::ApplicationActive;
     }
 };
 
