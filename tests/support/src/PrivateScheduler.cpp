@@ -14,22 +14,13 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "testsupport/SpawnArguments.h"
 
 namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kStateChangeWithin = std::chrono::seconds(10);
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Starts `arguments` with its standard input and output on pipes of this process; both ends
 // stay out of every other child.
@@ -48,7 +39,7 @@ pid_t spawnWithPipes(std::vector<std::string> arguments, int& input, int& output
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    std::vector<char*> argv = pointersTo(arguments);
+    std::vector<char*> argv = PointersTo(arguments);
     pid_t child = -1;
     const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);

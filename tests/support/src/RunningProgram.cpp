@@ -10,36 +10,10 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "testsupport/SpawnArguments.h"
 
 namespace testsupport {
 namespace {
-
-std::vector<std::string> environmentWith(
-    const std::map<std::string, std::optional<std::string>>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        if (!changes.contains(variable.substr(0, variable.find('=')))) {
-            result.push_back(variable);
-        }
-    }
-    for (const auto& [name, value] : changes) {
-        if (value) {
-            result.push_back(name + "=" + *value);
-        }
-    }
-    return result;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 int statusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
@@ -66,9 +40,9 @@ RunningProgram::RunningProgram(const Launch& launch) {
 
     std::vector<std::string> arguments{launch.program};
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-    std::vector<std::string> environment = environmentWith(launch.environment);
-    std::vector<char*> argv = pointersTo(arguments);
-    std::vector<char*> envp = pointersTo(environment);
+    std::vector<std::string> environment = EnvironmentWith(launch.environment);
+    std::vector<char*> argv = PointersTo(arguments);
+    std::vector<char*> envp = PointersTo(environment);
     const int failed =
         posix_spawn(&pid_, launch.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

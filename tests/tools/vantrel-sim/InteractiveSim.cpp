@@ -11,38 +11,14 @@
 #include <csignal>
 #include <stdexcept>
 
-extern char** environ;
-
-namespace {
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
+#include "testsupport/SpawnArguments.h"
 
 InteractiveSim::InteractiveSim(const std::vector<std::string>& arguments,
                                const std::map<std::string, std::optional<std::string>>& environment,
                                const std::string& errorFile) {
     // A simulator that has ended fails the test instead of ending it.
     ::signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
-        if (!environment.contains(variable.substr(0, variable.find('=')))) {
-            variables.push_back(variable);
-        }
-    }
-    for (const auto& [name, value] : environment) {
-        if (value) {
-            variables.push_back(name + "=" + *value);
-        }
-    }
+    std::vector<std::string> variables = testsupport::EnvironmentWith(environment);
     int script[2];
     int transcript[2];
     if (::pipe2(script, O_CLOEXEC) != 0) {
@@ -60,8 +36,8 @@ InteractiveSim::InteractiveSim(const std::vector<std::string>& arguments,
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> argv = arguments;
-    std::vector<char*> argp = pointersTo(argv);
-    std::vector<char*> envp = pointersTo(variables);
+    std::vector<char*> argp = testsupport::PointersTo(argv);
+    std::vector<char*> envp = testsupport::PointersTo(variables);
     const int failed = ::posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(script[0]);
