@@ -14,17 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::NamesIn;
 using testsupport::ReadFile;
 using namespace win16;
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ProfilePlace : public ::testing::Test {
 protected:

@@ -21,24 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::NamesIn;
 using testsupport::ReadFile;
+using testsupport::StatusOf;
 using win16::BOOL;
 using win16::WritePrivateProfileString;
-
-struct stat StatusOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status;
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommandRun.h"
 #include "ReferenceRewrite.h"
 #include "testsupport/SystemCallKill.h"
 #include "testsupport/TempFolder.h"
@@ -84,14 +85,9 @@ protected:
         for (const std::string& argument : arguments(script)) {
             command += " '" + argument + "'";
         }
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        std::string transcript;
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-            transcript.append(buffer, got);
-        }
-        status = ::pclose(pipe.release());
-        return transcript;
+        Outcome outcome = RunToEnd(command);
+        status = outcome.status;
+        return outcome.transcript;
     }
 
     // Each chosen name holds the original or the whole rewrite; returns how many the rewrite.

@@ -18,19 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "testsupport/SystemCallKill.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::NamesIn;
 using testsupport::ReadFile;
+using testsupport::StatusOf;
 using testsupport::TempFolder;
-
-struct Outcome {
-    int status = -1;
-    std::string transcript;
-};
 
 constexpr const char* kWinIni =
     "[windows]\r\ndevice=Laser,HPPCL,LPT1:\r\n[Devices]\r\nLaser=HPPCL,LPT1:\r\n"
@@ -76,16 +74,7 @@ protected:
             Quoted(exe.empty() ? folder_.file("bin/VANTREL") : exe) + " --windows-dir " +
             Quoted(folder_.file("windows")) + " --printers file --script " +
             Quoted(folder_.file("script.txt")) + " 2>" + Quoted(folder_.file("stderr.txt"));
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        Outcome outcome;
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-            outcome.transcript.append(buffer, got);
-        }
-        const int status = ::pclose(pipe.release());
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return RunToEnd(command);
     }
     std::string errors() const { return ReadFile(folder_.file("stderr.txt")); }
     std::string stored(const std::string& path) const {
@@ -94,21 +83,6 @@ protected:
 
     TempFolder folder_;
 };
-
-struct stat StatusOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status;
-}
-
-std::vector<std::string> NamesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST_F(ProfileFilesOfTheProgram, AnInstalledProgramKeepsItsSettingsInThePerUserStore) {
     const std::string exe = folder_.file("opt/vantrel/VANTREL");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
 #include "InteractiveSim.h"
 #include "testsupport/Lpstat.h"
 #include "testsupport/PrivateScheduler.h"
@@ -21,11 +22,6 @@ namespace {
 
 using testsupport::ReadFile;
 using testsupport::TempFolder;
-
-struct Outcome {
-    int status = -1;
-    std::string transcript;
-};
 
 class VantrelSimTest : public testing::Test {
 protected:
@@ -39,16 +35,7 @@ protected:
                                     folder_.file("windows") + " --printers " + printers_ +
                                     " --script " + folder_.file("script.txt") + " " + extra +
                                     " 2>" + folder_.file("stderr.txt");
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        Outcome outcome;
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-            outcome.transcript.append(buffer, got);
-        }
-        const int status = ::pclose(pipe.release());
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return RunToEnd(command);
     }
     std::string exe() const { return folder_.file("bin/VANTREL"); }
     std::string settings() const { return ReadFile(folder_.file("bin/VANTREL.INI")); }

@@ -3,8 +3,11 @@
 // A folder of its own for one test, removed with everything in it at the end, also what the
 // test made read-only.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,5 +28,11 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+
+// What stat says of the file, which must be there.
+struct stat StatusOf(const std::string& path);
+
+// The names of the entries of the folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 }  // namespace testsupport
