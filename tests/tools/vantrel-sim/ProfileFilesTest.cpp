@@ -70,7 +70,7 @@ protected:
         const std::string command =
             "cd " + Quoted(workingFolder.empty() ? folder_.path().string() : workingFolder) +
             " && env XDG_CONFIG_HOME=" + Quoted(folder_.file("config")) + " " + wrapper +
-            "timeout 60 " + VANTREL_SIM + " --exe " +
+            "timeout 60 " + simulator_ + " --exe " +
             Quoted(exe.empty() ? folder_.file("bin/VANTREL") : exe) + " --windows-dir " +
             Quoted(folder_.file("windows")) + " --printers file --script " +
             Quoted(folder_.file("script.txt")) + " 2>" + Quoted(folder_.file("stderr.txt"));
@@ -82,6 +82,8 @@ protected:
     }
 
     TempFolder folder_;
+    // Another user may not reach the build's own: a test that runs as one copies it.
+    std::string simulator_ = VANTREL_SIM;
 };
 
 TEST_F(ProfileFilesOfTheProgram, AnInstalledProgramKeepsItsSettingsInThePerUserStore) {
@@ -186,6 +188,8 @@ TEST_F(ProfileFilesOfTheProgram, AGroupSharedWinIniStaysTheOwnersWhenAMemberChoo
     ASSERT_EQ(::chmod(winIni.c_str(), 0664), 0);
     ASSERT_EQ(::chown(folder_.file("bin").c_str(), 4202, 4202), 0);
     const ino_t before = StatusOf(winIni).st_ino;
+    simulator_ = folder_.file("vantrel-sim");
+    fs::copy_file(VANTREL_SIM, simulator_);
 
     const Outcome outcome = run("tray click left\nmenu \"Plotter\"\n" + std::string(kClose),
                                 "setpriv --reuid=4202 --regid=4202 --groups=4200 ");
