@@ -1,8 +1,9 @@
 #include "hpgl/HpglRewriter.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "BlockScan.h"
 #include "Transitions.h"
@@ -166,8 +167,48 @@ std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t
     return recorder.found;
 }
 
-HpglRewriter::Ahead HpglRewriter::ScanAhead(std::span<const char> chunk, std::size_t* offsets) {
-    Ahead ahead{.settled = chunk.size()};
+namespace {
+
+// Rewrites the part of a chunk from its first list end on in place, as it is scanned. Nothing
+// moves while no comma is replaced, which is the common case; at the first one the bytes
+// before that part move `room` bytes towards the front, out of its way, and from there on its
+// output follows them, never ahead of the input still to be scanned.
+class AheadEmitter {
+public:
+    AheadEmitter(char* chunk, std::size_t settled, std::size_t room)
+        : chunk_(chunk), settled_(settled), room_(room), emitter_(chunk, chunk) {}
+
+    void ReplaceAt(const char* comma) {
+        if (found == 0) {
+            CopyRun(chunk_ - room_, chunk_, settled_);
+            emitter_ = Emitter(chunk_ + settled_, chunk_ + settled_ - room_);
+        }
+        emitter_.ReplaceAt(comma);
+        ++found;
+    }
+
+    // Where the bytes before the part lie now, and where its output ends.
+    std::pair<char*, char*> Finish(char* end) {
+        if (found == 0) {
+            return {chunk_, end};
+        }
+        return {chunk_ - room_, emitter_.Finish(end)};
+    }
+
+    std::size_t found = 0;
+
+private:
+    char* const chunk_;
+    const std::size_t settled_;
+    const std::size_t room_;
+    Emitter emitter_;
+};
+
+}  // namespace
+
+HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
+    char* const end = chunk.data() + chunk.size();
+    Ahead ahead{.settled = chunk.size(), .size = chunk.size(), .front = chunk.data(), .end = end};
     if (chunk.size() < 2) {
         return ahead;
     }
@@ -180,24 +221,26 @@ HpglRewriter::Ahead HpglRewriter::ScanAhead(std::span<const char> chunk, std::si
     ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.settled - 1])) == 'P'
                       ? State::AfterP
                       : State::Idle;
-    Recorder recorder{chunk.data(), offsets};
-    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.settled), recorder);
-    ahead.found = recorder.found;
+    AheadEmitter emitter(chunk.data(), ahead.settled, HeadroomFor(MaxReplacements(chunk.size())));
+    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.settled), emitter);
+    std::tie(ahead.front, ahead.end) = emitter.Finish(end);
+    ahead.found = emitter.found;
     return ahead;
 }
 
-// The part before the settled one replaces a comma 1000 commas apart after its first, and the
-// settled part only after 1000 of its own, so both fit in MaxReplacements(chunk.size()).
-std::size_t HpglRewriter::Join(std::span<const char> chunk, const Ahead& ahead,
-                               std::size_t* offsets) {
-    Recorder recorder{chunk.data(), offsets + ahead.found};
-    ScanWithBestLanes(state_, commaCount_, chunk.first(ahead.settled), recorder);
-    std::rotate(offsets, offsets + ahead.found, offsets + ahead.found + recorder.found);
-    if (ahead.settled < chunk.size()) {
+std::size_t HpglRewriter::Join(const Ahead& ahead, std::size_t* offsets) {
+    Recorder recorder{ahead.front, offsets};
+    ScanWithBestLanes(state_, commaCount_, {ahead.front, ahead.settled}, recorder);
+    if (ahead.settled < ahead.size) {
         state_ = ahead.state;
         commaCount_ = ahead.commaCount;
     }
-    return ahead.found + recorder.found;
+    return recorder.found;
+}
+
+std::span<char> HpglRewriter::Output(const Ahead& ahead, std::span<const std::size_t> replaced) {
+    const std::span<char> front = ReplaceInPlace({ahead.front, ahead.settled}, replaced);
+    return {front.data(), static_cast<std::size_t>(ahead.end - front.data())};
 }
 
 }  // namespace hpgl

@@ -94,11 +94,18 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
         ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
 
+        // Again exactly the room promised, before the chunk this time.
+        const std::size_t room = HpglRewriter::AheadRoom(size);
+        const auto buffer = std::make_unique<char[]>(room + size);
+        std::copy(chunk.begin(), chunk.end(), buffer.get() + room);
+        const HpglRewriter::Ahead ahead = HpglRewriter::RewriteAhead({buffer.get() + room, size});
         std::vector<std::size_t> joined(HpglRewriter::MaxReplacements(size));
-        const HpglRewriter::Ahead ahead = HpglRewriter::ScanAhead(chunk, joined.data());
-        joined.resize(joining.Join(chunk, ahead, joined.data()));
-        ASSERT_EQ(joined, expectedOffsets)
-            << "chunk of " << size << " bytes at " << at << " scanned ahead from " << ahead.settled;
+        joined.resize(joining.Join(ahead, joined.data()));
+        const std::span<char> output = HpglRewriter::Output(ahead, joined);
+        ASSERT_TRUE(std::string(output.data(), output.size()) == expected)
+            << "chunk of " << size << " bytes at " << at << " rewritten ahead from "
+            << ahead.settled;
+        ASSERT_EQ(joined.size() + ahead.found, expectedOffsets.size());
         ASSERT_EQ(joining.state(), byStep.state()) << "after chunk at " << at << " joined";
         // Outside a list the count is left over from the last one, and no longer matters.
         if (byStep.state() == HpglRewriter::State::InList) {

@@ -30,12 +30,13 @@ using hpgl::HpglRewriter;
 constexpr std::size_t kMaxReplacements = HpglRewriter::MaxReplacements(kChunkSize);
 
 // A chunk's output is made in its buffer, growing towards the front: one write of one piece
-// costs the kernel much less than a write of many small ones. Where in its page the chunk is
+// costs the kernel much less than a write of many small ones, and a copy made while the bytes
+// are being scanned costs much less than a pass of its own. Where in its page the chunk is
 // read depends on where its output goes (files::AlignmentShift), so a buffer has a page of
 // room for that as well.
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHeadroom = kPage;
-static_assert(HpglRewriter::HeadroomFor(kMaxReplacements) <= kHeadroom);
+static_assert(HpglRewriter::AheadRoom(kChunkSize) <= kHeadroom);
 constexpr std::size_t kBufferSize = kHeadroom + kPage + kChunkSize;
 
 // A copy runs slowly when its destination lies this little ahead of its source in a page.
@@ -43,7 +44,9 @@ constexpr std::uint64_t kCloseAhead = 128;
 
 // Where in a buffer to read a chunk that lies at `input` in its file and whose output is
 // expected at `output`: so that the output lies as the file's pages do, unless that puts the
-// read itself close behind the input's pages, which a little distance from both avoids.
+// read itself close behind the input's pages, which a little distance from both avoids. An
+// output that grows in the part rewritten ahead begins the rewriter's room further towards the
+// front, well clear of the slow case too.
 std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t output) {
     const auto room = reinterpret_cast<std::uintptr_t>(buffer + kHeadroom);
     std::uint64_t shift = files::AlignmentShift(room, output);
@@ -110,12 +113,13 @@ struct Chunk {
     char* buffer = nullptr;
     char* data = nullptr;
     std::size_t size = 0;
-    std::size_t found = 0;
+    HpglRewriter::Ahead ahead;
+    // The commas to replace before the part rewritten ahead.
+    std::size_t joined = 0;
     std::array<std::size_t, kMaxReplacements> replaced{};
 
     std::string_view Output() {
-        const std::span<char> output =
-            HpglRewriter::ReplaceInPlace({data, size}, {replaced.data(), found});
+        const std::span<char> output = HpglRewriter::Output(ahead, {replaced.data(), joined});
         return {output.data(), output.size()};
     }
 };
@@ -126,8 +130,8 @@ struct Chunk {
 // own: a buffer then stays with one processor from the read to the write, which costs much
 // less than handing it to another. Only the order is shared: the chunks are read, joined to
 // the rewriter's state, which runs from each into the next, and written one after the other,
-// so a worker waits for its turn at each of the three steps. Most of a chunk is scanned
-// before its turn to join (HpglRewriter::ScanAhead), while the other worker scans its own.
+// so a worker waits for its turn at each of the three steps. Most of a chunk is rewritten
+// before its turn to join (HpglRewriter::RewriteAhead), while the other worker does its own.
 struct StreamRewriter::Turns {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
@@ -229,15 +233,15 @@ struct StreamRewriter::Turns {
             if (mine.size == 0) {
                 return;
             }
-            const HpglRewriter::Ahead ahead =
-                HpglRewriter::ScanAhead({mine.data, mine.size}, mine.replaced.data());
+            mine.ahead = HpglRewriter::RewriteAhead({mine.data, mine.size});
             AwaitTurn(kScan, chunk);
             if (stopped.load()) {
                 return;
             }
-            mine.found = rewriter.Join({mine.data, mine.size}, ahead, mine.replaced.data());
-            replacements += mine.found;
-            grown.fetch_add(HpglRewriter::HeadroomFor(mine.found), std::memory_order_relaxed);
+            mine.joined = rewriter.Join(mine.ahead, mine.replaced.data());
+            const std::size_t found = mine.joined + mine.ahead.found;
+            replacements += found;
+            grown.fetch_add(HpglRewriter::HeadroomFor(found), std::memory_order_relaxed);
             Finish(kScan, chunk);
             AwaitTurn(kWrite, chunk);
             if (stopped.load()) {

@@ -39,23 +39,34 @@ public:
     // MaxReplacements(in.size()) entries.
     std::size_t FindReplacements(std::span<const char> in, std::size_t* offsets);
 
-    // FindReplacements in two steps, so that a chunk can be scanned before the chunks ahead of
-    // it in the stream are. From the first list end after a chunk's first byte on, the state
-    // no longer depends on what came before: only the byte before a letter tells whether it
-    // opens a list. So ScanAhead scans that part of the chunk on its own, and Join, called in
-    // the order of the stream, scans the bytes before it and leaves the state after the chunk.
+    // A chunk rewritten in its own buffer in steps, so that most of it can be done before the
+    // chunks ahead of it in the stream are scanned. From the first list end after a chunk's
+    // first byte on, the state no longer depends on what came before: only the byte before a
+    // letter tells whether it opens a list. So RewriteAhead rewrites that part on its own;
+    // Join, called in the order of the stream, finds the commas to replace before it and
+    // leaves the state after the chunk; and Output completes the rewrite, so that the whole
+    // output lies in one piece.
     struct Ahead {
-        std::size_t settled = 0;  // where the part scanned ahead begins; the chunk's size if none
+        std::size_t settled = 0;  // where the part rewritten ahead begins; `size` if none
+        std::size_t size = 0;
         State state = State::Idle;
         std::uint16_t commaCount = 0;
-        std::size_t found = 0;
+        std::size_t found = 0;  // the commas replaced in that part
+        char* front = nullptr;  // where the bytes before that part lie now
+        char* end = nullptr;    // where its output ends
     };
-    // Stores the offsets of the commas to replace in the part it scans into `offsets`, which
-    // must hold MaxReplacements(chunk.size()) entries, for Join to complete.
-    static Ahead ScanAhead(std::span<const char> chunk, std::size_t* offsets);
-    // Completes the offsets of `chunk` that ScanAhead began, in order, and returns how many
-    // there are, as FindReplacements would have.
-    std::size_t Join(std::span<const char> chunk, const Ahead& ahead, std::size_t* offsets);
+    // The room right before a chunk of `size` bytes that RewriteAhead and Output may take,
+    // which the caller leaves free.
+    static constexpr std::size_t AheadRoom(std::size_t size) {
+        return 2 * HeadroomFor(MaxReplacements(size));
+    }
+    static Ahead RewriteAhead(std::span<char> chunk);
+    // Stores the offsets from ahead.front of the commas to replace before the part rewritten
+    // ahead into `offsets`, in order, which must hold MaxReplacements(ahead.size) entries, and
+    // returns how many there are.
+    std::size_t Join(const Ahead& ahead, std::size_t* offsets);
+    // The chunk's whole output, made in its buffer with the commas that Join found.
+    static std::span<char> Output(const Ahead& ahead, std::span<const std::size_t> replaced);
 
     // The output for a chunk of which FindReplacements found the commas to replace, made in
     // the chunk's own buffer, so that it can be written in one piece: the bytes up to the last
