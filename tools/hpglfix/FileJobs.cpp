@@ -95,6 +95,11 @@ std::string FileBehind(const std::string& path) {
     return resolved;
 }
 
+bool IsOrdinaryOrMissing(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 // The original keeps its inode, and so its times, under the backup's name. Where the file
 // system has no hard links, the original is copied.
 void KeepBackup(const Input& input, const std::string& file, const std::string& backup) {
@@ -125,6 +130,31 @@ void KeepBackup(const Input& input, const std::string& file, const std::string& 
         copy.write({buffer.data(), static_cast<std::size_t>(got)});
     }
     copy.commit();
+}
+
+std::uint64_t ReplaceWith(StreamRewriter& rewriter, Stream in, const std::string& output) {
+    try {
+        files::Replacement replacement(FileBehind(output));
+        const RegisteredTemporary registered(replacement.temporary());
+        const std::uint64_t inserted = rewriter.Rewrite(in, {replacement.descriptor(), output});
+        replacement.commit();
+        return inserted;
+    } catch (const std::system_error& error) {
+        Fail("write", output, error.code().value());
+    }
+}
+
+// A device, a FIFO or a socket is written to as it is: replacing it would leave a regular file
+// in its place (and /dev/null one that fills up).
+std::uint64_t WriteInto(StreamRewriter& rewriter, Stream in, const std::string& output) {
+    struct Descriptor {
+        const int fd;
+        ~Descriptor() { ::close(fd); }
+    } const out{::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
+    if (out.fd < 0) {
+        Fail("write", output, errno);
+    }
+    return rewriter.Rewrite(in, {out.fd, output});
 }
 
 }  // namespace
@@ -168,16 +198,9 @@ Outcome FileJobs::Check(const std::string& operand) {
 
 Outcome FileJobs::RewriteTo(const std::string& operand, const std::string& output) {
     const Input input(operand);
-    const std::string target = FileBehind(output);
-    std::uint64_t inserted = 0;
-    try {
-        files::Replacement replacement(target);
-        const RegisteredTemporary registered(replacement.temporary());
-        inserted = rewriter_.Rewrite(input.stream(), {replacement.descriptor(), output});
-        replacement.commit();
-    } catch (const std::system_error& error) {
-        Fail("write", output, error.code().value());
-    }
+    const std::uint64_t inserted = IsOrdinaryOrMissing(output)
+                                       ? ReplaceWith(rewriter_, input.stream(), output)
+                                       : WriteInto(rewriter_, input.stream(), output);
     Tell(operand, inserted, "PUPD inserted");
     return inserted > 0 ? Outcome::Changed : Outcome::Unchanged;
 }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -193,6 +194,28 @@ TEST(HpglfixFiles, SuffixKeepsTheOriginalFileAndOutputLeavesTheInputAlone) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(ReadFile(folder.file("fixed.hgl")), RewriteByStep(kLong));
     EXPECT_EQ(StatusOf(folder.file("plot.hgl.bak")).inode, before.inode);
+}
+
+// An output that is no regular file, such as a FIFO or /dev/null, is written to as it is, not
+// replaced by a regular file of its name.
+TEST(HpglfixFiles, OutputThatIsAFifoIsWrittenToAndStaysAFifo) {
+    TempFolder folder;
+    folder.write("plot.hgl", kLong);
+    const std::string fifo = folder.file("plotter");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Open for reading first, so that hpglfix's open does not wait; its output fits in the
+    // FIFO's buffer, so it need not wait to write either.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const Outcome outcome = RunIn(folder, {"-o", "plotter", "plot.hgl"});
+    std::string received(2 * kLong.size(), '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(received, RewriteByStep(kLong));
+    EXPECT_TRUE(S_ISFIFO(testsupport::StatusOf(fifo).st_mode));
+    EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"plot.hgl", "plotter"}));
 }
 
 // A missing file, a folder and a file its user may not write, among good ones: each is named
