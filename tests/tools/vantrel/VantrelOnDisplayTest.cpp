@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ProgramCopy.h"
 #include "XScreen.h"
 #include "testsupport/Lpstat.h"
 #include "testsupport/PrivateScheduler.h"
@@ -26,11 +26,6 @@ using testsupport::Launch;
 using testsupport::ReadFile;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
-
-// A long splash and no date icon, so that the timer changes nothing on the screen while a
-// test looks at it.
-constexpr const char* kSettings =
-    "[Time]\r\nSplashTime=600\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=0\r\n";
 
 constexpr const char* kStartTrace =
     "tray add hwnd=2 id=0 flags=1 icon=- tip=\"\" -> 1\n"
@@ -77,14 +72,7 @@ protected:
         if (!std::getenv("VANTREL_TEST_CUPS")) {
             GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
         }
-        // The settings file lies beside the executable that runs, so the test runs a copy.
-        std::filesystem::create_directories(folder_.path() / "bin");
-        std::filesystem::create_directories(folder_.path() / "home");
-        std::filesystem::create_directories(folder_.path() / "windows");
-        std::filesystem::copy_file(VANTREL_EXE, executable());
-        folder_.write("bin/vantrel.INI", kSettings);
-
-        Launch launch{executable(),
+        Launch launch{CopyProgramInto(folder_, kStillSettings),
                       {{"HOME", folder_.file("home")},
                        {"VANTREL_WINDIR", folder_.file("windows")},
                        {"VANTREL_PRINTERS", "cups"},
@@ -103,7 +91,6 @@ protected:
         icon_ = icon->frame;
     }
 
-    std::string executable() const { return folder_.file("bin/vantrel"); }
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
 
     // What a CUPS program of the same user is told.
@@ -272,7 +259,7 @@ TEST_F(VantrelOnDisplay, CloseFromTheMenuEndsTheProgramAndTakesItsIconOutOfTheTr
         std::string(kStartTrace) +
             "menu shown\ntray delete hwnd=2 id=0 flags=7 icon=MAINICON tip=\"Change printer\" "
             "-> 1\nexit 0\n");
-    EXPECT_EQ(ReadFile(folder_.file("bin/vantrel.INI")), kSettings)
+    EXPECT_EQ(ReadFile(folder_.file("bin/vantrel.INI")), kStillSettings)
         << "an existing settings file is left as it was";
     waitUntil(
         [&] {

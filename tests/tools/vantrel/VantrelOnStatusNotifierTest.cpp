@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "ProgramCopy.h"
 #include "XScreen.h"
 #include "testsupport/Lpstat.h"
 #include "testsupport/PrivateServices.h"
@@ -100,11 +100,7 @@ protected:
                             "VANTREL_DISPLAY_READY or VANTREL_TEST_SNI_BUS is not set "
                             "(scripts/test starts them)";
         }
-        std::filesystem::create_directories(folder_.path() / "bin");
-        std::filesystem::create_directories(folder_.path() / "home");
-        std::filesystem::create_directories(folder_.path() / "windows");
-        std::filesystem::copy_file(VANTREL_EXE, folder_.path() / "bin/vantrel");
-        folder_.write("bin/vantrel.INI", kSettings);
+        executable_ = CopyProgramInto(folder_, kSettings);
         folder_.write("windows/win.ini",
                       "[windows]\r\ndevice=Plotter,HPGL,LPT1:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
                       "LPT1:\r\nLaser=PCL,LPT2:\r\n");
@@ -114,7 +110,7 @@ protected:
     void start(const std::string& bus, const std::string& printers = "file") {
         bus_ = bus;
         program_ =
-            std::make_unique<RunningProgram>(Launch{folder_.file("bin/vantrel"),
+            std::make_unique<RunningProgram>(Launch{executable_,
                                                     {{"HOME", folder_.file("home")},
                                                      {"VANTREL_WINDIR", folder_.file("windows")},
                                                      {"VANTREL_PRINTERS", printers},
@@ -154,6 +150,7 @@ protected:
     }
 
     TempFolder folder_;
+    std::string executable_;
     std::string bus_;
     std::unique_ptr<RunningProgram> program_;
 };

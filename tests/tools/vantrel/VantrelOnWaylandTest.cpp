@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "ProgramCopy.h"
 #include "XScreen.h"
 #include "testsupport/PrivateServices.h"
 #include "testsupport/RunningProgram.h"
@@ -42,12 +43,7 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
     TempFolder folder;
     std::filesystem::create_directories(folder.path() / "runtime");
     std::filesystem::permissions(folder.path() / "runtime", std::filesystem::perms::owner_all);
-    std::filesystem::create_directories(folder.path() / "bin");
-    std::filesystem::create_directories(folder.path() / "windows");
-    std::filesystem::copy_file(VANTREL_EXE, folder.path() / "bin/vantrel");
-    folder.write("bin/vantrel.INI",
-                 "[Time]\r\nSplashTime=600\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\n"
-                 "DateIcon=0\r\n");
+    const std::string executable = CopyProgramInto(folder, kStillSettings);
     const std::string runtime = folder.file("runtime");
 
     RunningProgram compositor(Launch{"/usr/bin/weston",
@@ -74,8 +70,7 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
                         {"VANTREL_PRINTERS", "file"},
                         {"VANTREL_TRACE", "1"}});
 
-    RunningProgram program(
-        Launch{folder.file("bin/vantrel"), environment, folder.file("output.txt")});
+    RunningProgram program(Launch{executable, environment, folder.file("output.txt")});
     std::string item;
     waitUntil(
         [&] {

@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "ProgramCopy.h"
 #include "XScreen.h"
 #include "testsupport/PrivateServices.h"
 #include "testsupport/RunningProgram.h"
@@ -31,14 +31,9 @@ TEST(VantrelWithoutTray, SaysOnceAfterTenSecondsWhyItsIconIsMissingAndShowsItWhe
     }
     testsupport::PrivateDisplay display;
     TempFolder folder;
-    std::filesystem::create_directories(folder.path() / "bin");
-    std::filesystem::create_directories(folder.path() / "windows");
-    std::filesystem::copy_file(VANTREL_EXE, folder.path() / "bin/vantrel");
-    folder.write("bin/vantrel.INI",
-                 "[Time]\r\nSplashTime=600\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\n"
-                 "DateIcon=0\r\n");
+    const std::string executable = CopyProgramInto(folder, kStillSettings);
     const auto started = std::chrono::steady_clock::now();
-    RunningProgram program(Launch{folder.file("bin/vantrel"),
+    RunningProgram program(Launch{executable,
                                   {{"DISPLAY", display.name()},
                                    {"VANTREL_WINDIR", folder.file("windows")},
                                    {"VANTREL_PRINTERS", "file"},
