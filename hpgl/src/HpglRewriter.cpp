@@ -130,18 +130,15 @@ std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
 
 namespace {
 
-// Copies what comes before the last replaced comma of `in` to `out` with "PUPD" in place of
-// each of them, and returns where the bytes after the last one go.
-char* CopyUpToTheLastReplacement(const char* in, std::span<const std::size_t> replaced, char* out) {
-    std::size_t run = 0;
+// An emitter that has copied what comes before the last replaced comma of `in` to `out`, with
+// "PUPD" in place of each of them, and is left to copy the rest.
+Emitter EmitUpToTheLastReplacement(const char* in, std::span<const std::size_t> replaced,
+                                   char* out) {
+    Emitter emitter(in, out);
     for (const std::size_t comma : replaced) {
-        CopyRun(out, in + run, comma - run);
-        out += comma - run;
-        std::memcpy(out, HpglRewriter::kReplacement.data(), HpglRewriter::kReplacement.size());
-        out += HpglRewriter::kReplacement.size();
-        run = comma + 1;
+        emitter.ReplaceAt(in + comma);
     }
-    return out;
+    return emitter;
 }
 
 }  // namespace
@@ -149,16 +146,14 @@ char* CopyUpToTheLastReplacement(const char* in, std::span<const std::size_t> re
 std::span<char> HpglRewriter::ReplaceInPlace(std::span<char> chunk,
                                              std::span<const std::size_t> replaced) {
     char* const start = chunk.data() - HeadroomFor(replaced.size());
-    CopyUpToTheLastReplacement(chunk.data(), replaced, start);
+    EmitUpToTheLastReplacement(chunk.data(), replaced, start);
     return {start, chunk.size() + HeadroomFor(replaced.size())};
 }
 
 std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
                                       std::span<const std::size_t> replaced, char* out) {
-    char* const rest = CopyUpToTheLastReplacement(chunk.data(), replaced, out);
-    const std::size_t done = replaced.empty() ? 0 : replaced.back() + 1;
-    CopyRun(rest, chunk.data() + done, chunk.size() - done);
-    return chunk.size() + HeadroomFor(replaced.size());
+    Emitter emitter = EmitUpToTheLastReplacement(chunk.data(), replaced, out);
+    return static_cast<std::size_t>(emitter.Finish(chunk.data() + chunk.size()) - out);
 }
 
 std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {

@@ -204,14 +204,6 @@ struct StreamRewriter::Turns {
         Wake();
     }
 
-    void Write(Stream out, std::string_view bytes) {
-        try {
-            files::WriteAll(out.fd, bytes, out.name);
-        } catch (const std::system_error& error) {
-            Fail("write", out, error.code().value());
-        }
-    }
-
     bool Going(std::uint64_t chunk) const { return !stopped.load() && chunk < end.load(); }
 
     void Work(std::size_t worker, Stream in, Stream out) {
@@ -247,7 +239,7 @@ struct StreamRewriter::Turns {
             if (stopped.load()) {
                 return;
             }
-            Write(out, mine.Output());
+            WriteAll(out, mine.Output());
             Finish(kWrite, chunk);
         }
     }
