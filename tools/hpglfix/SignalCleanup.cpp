@@ -37,16 +37,26 @@ void RemoveTemporaryOnSignals() {
     }
 }
 
-// A path too long to keep is not registered; the system would not have made such a file.
+// A path too long to keep is not registered; the system would not have made such a file. A
+// temporary made while another is registered (a backup's copy) hands the registration back when
+// it goes.
 RegisteredTemporary::RegisteredTemporary(const std::string& path) {
-    if (path.size() < sizeof registeredPath) {
-        std::memcpy(registeredPath, path.c_str(), path.size() + 1);
-        registered.store(true);
+    if (registered.load()) {
+        previous_ = registeredPath;
     }
+    Register(path);
 }
 
 RegisteredTemporary::~RegisteredTemporary() {
+    Register(previous_);
+}
+
+void RegisteredTemporary::Register(const std::string& path) {
     registered.store(false);
+    if (!path.empty() && path.size() < sizeof registeredPath) {
+        std::memcpy(registeredPath, path.c_str(), path.size() + 1);
+        registered.store(true);
+    }
 }
 
 }  // namespace hpglfix

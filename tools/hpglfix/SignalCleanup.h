@@ -15,6 +15,11 @@ public:
     RegisteredTemporary(const RegisteredTemporary&) = delete;
     RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
     ~RegisteredTemporary();
+
+private:
+    static void Register(const std::string& path);
+
+    std::string previous_;
 };
 
 }  // namespace hpglfix
