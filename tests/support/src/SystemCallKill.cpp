@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "testsupport/SpawnArguments.h"
+
 namespace testsupport {
 namespace {
 
@@ -144,11 +146,7 @@ void ExecQuietly(const std::vector<std::string>& arguments) {
     ::dup2(quiet, 2);
     // The leak checker traces the process itself, which a traced process cannot allow.
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = PointersTo(arguments);
     ::execv(argv[0], argv.data());
     ::_exit(127);
 }

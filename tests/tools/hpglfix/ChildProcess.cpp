@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstring>
 
-extern char** environ;
+#include "testsupport/SpawnArguments.h"
 
 namespace hpglfix::test {
 namespace {
@@ -81,11 +81,7 @@ Outcome Run(const std::string& program, const Invocation& invocation, std::chron
     posix_spawn_file_actions_adddup2(&actions, err.write, 2);
     std::vector<std::string> args = invocation.args;
     args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = testsupport::PointersTo(args);
     // The child starts with SIGPIPE at its default, as a shell would start it, even though
     // this process ignores it.
     posix_spawnattr_t attributes;

@@ -20,10 +20,8 @@
 #include "ChildProcess.h"
 #include "ReferenceRewrite.h"
 #include "StreamRewrite.h"
+#include "testsupport/SpawnArguments.h"
 #include "testsupport/TempFolder.h"
-
-extern char** environ;
-
 namespace hpglfix::test {
 namespace {
 
@@ -342,11 +340,7 @@ TEST(HpglfixFiles, InPlaceAndFilterMatchStepWithEventsAroundEveryBufferBorder) {
 }
 
 pid_t Start(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = testsupport::PointersTo(args);
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     return pid;

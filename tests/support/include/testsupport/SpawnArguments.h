@@ -11,11 +11,12 @@ extern char** environ;
 
 namespace testsupport {
 
-// Pointers to the texts, ended by a null pointer; valid while the texts are.
-inline std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+// Pointers to the texts, ended by a null pointer; valid while the texts are. The exec
+// functions take them as pointers to non-constant text for old reasons, and change nothing.
+inline std::vector<char*> PointersTo(const std::vector<std::string>& texts) {
     std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
+    for (const std::string& text : texts) {
+        pointers.push_back(const_cast<char*>(text.c_str()));
     }
     pointers.push_back(nullptr);
     return pointers;
