@@ -8,19 +8,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "SchedulerTimes.h"
+
 namespace printing {
 namespace {
-
-constexpr int kConnectWithinMsec = 500;
-constexpr int kAnswerWithinMsec = 750;
 
 const char* neverAskPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
 }
 
-std::string seconds(int msec) {
+std::string seconds(std::chrono::milliseconds time) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g s", msec / 1000.0);
+    std::snprintf(text, sizeof text, "%g s", std::chrono::duration<double>(time).count());
     return text;
 }
 
@@ -30,9 +29,9 @@ SchedulerConnection::SchedulerConnection() : server_(cupsServer()) {
     // A tray program has no terminal to ask on; without a callback libcups would read one.
     cupsSetPasswordCB2(neverAskPassword, nullptr);
     http_ = httpConnect2(server_.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         kConnectWithinMsec, nullptr);
+                         static_cast<int>(kConnectWithin.count()), nullptr);
     if (http_ != nullptr) {
-        httpSetTimeout(http_, kAnswerWithinMsec / 1000.0, giveUp, this);
+        httpSetTimeout(http_, std::chrono::duration<double>(kAnswerWithin).count(), giveUp, this);
     }
 }
 
@@ -139,8 +138,7 @@ std::string SchedulerConnection::failure() const {
         return "cannot connect to the scheduler at " + server_;
     }
     if (silent_) {
-        return "the scheduler at " + server_ + " did not answer within " +
-               seconds(kAnswerWithinMsec);
+        return "the scheduler at " + server_ + " did not answer within " + seconds(kAnswerWithin);
     }
     if (!refusal_.empty()) {
         return "the scheduler at " + server_ + " answered: " + refusal_;

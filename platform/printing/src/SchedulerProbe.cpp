@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "SchedulerTimes.h"
 #include "caseatoz/CaseAtoZ.h"
 
 namespace printing {
@@ -22,8 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kConnectWithin = std::chrono::milliseconds(500);
-constexpr auto kAnswerWithin = std::chrono::milliseconds(750);
 constexpr int kIppPort = 631;
 // Where the scheduler of this system listens when nothing else is configured.
 constexpr const char* kLocalSocket = "/run/cups/cups.sock";
@@ -195,7 +194,7 @@ bool sendAll(int fd, const std::string& bytes, Clock::time_point deadline) {
 }  // namespace
 
 SchedulerAddress configuredScheduler() {
-    SchedulerAddress scheduler{configuredName(), 0};
+    SchedulerAddress scheduler{configuredName()};
     if (!scheduler.server.starts_with('/')) {
         // "host:port/version=1.1": the IPP version, then the port.
         if (const auto slash = scheduler.server.rfind('/'); slash != std::string::npos) {

@@ -65,11 +65,11 @@ PrinterList SystemProfile::listing() {
     if (moment == kNoListingMoment) {
         return configuration_->list();
     }
-    if (!held_ || heldIn_ != moment) {
+    if (heldIn_ != moment) {
         held_ = configuration_->list();
         heldIn_ = moment;
     }
-    return *held_;
+    return held_;
 }
 
 bool SystemProfile::owns(std::string_view section, std::string_view key) const {
@@ -113,7 +113,7 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
     if (!isDevice(section, key)) {
         return false;
     }
-    held_.reset();
+    heldIn_ = kNoListingMoment;
     const PrinterList printers = configuration_->list();
     const Destination* chosen = findNamedBy(printers.destinations, value);
     if (chosen == nullptr) {

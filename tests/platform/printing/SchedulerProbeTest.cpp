@@ -1,8 +1,6 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,11 +14,6 @@ namespace {
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The question at start goes where libcups would send the printers' requests later, so the
 // probe must read the same settings as libcups does.
@@ -62,10 +55,10 @@ TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
                      : environment.unset("CUPS_SERVER");
         c.ippPort ? environment.set("IPP_PORT", *c.ippPort) : environment.unset("IPP_PORT");
         if (!c.userClientConf.empty()) {
-            writeFile(home.path() / ".cups" / "client.conf", c.userClientConf);
+            home.write(".cups/client.conf", c.userClientConf);
         }
         if (!c.siteClientConf.empty()) {
-            writeFile(serverRoot.path() / "client.conf", c.siteClientConf);
+            serverRoot.write("client.conf", c.siteClientConf);
         }
         const auto [probed, libcups] = onNewThread([] {
             const printing::SchedulerAddress scheduler = printing::configuredScheduler();

@@ -13,7 +13,7 @@ namespace printing {
 // the local scheduler's socket when there is one, else localhost.
 struct SchedulerAddress {
     std::string server;  // a host name or address, or the path of a socket
-    int port = 631;      // the one the name gives, else IPP_PORT, else 631
+    int port = 0;        // the one the name gives, else IPP_PORT, else 631
 };
 
 SchedulerAddress configuredScheduler();

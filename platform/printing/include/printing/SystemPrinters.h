@@ -69,8 +69,8 @@ private:
     PrinterList listing();
 
     std::unique_ptr<PrinterConfiguration> configuration_;
-    std::optional<PrinterList> held_;  // listed in the moment heldIn_
-    unsigned long heldIn_ = 0;
+    PrinterList held_;
+    unsigned long heldIn_ = 0;  // the moment in which held_ was listed; 0 for none
 };
 
 // While a moment lasts, the reads of the profile share one listing, taken at the first: the
