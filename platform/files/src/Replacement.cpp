@@ -144,6 +144,13 @@ void Replacement::closeDescriptor() {
 }
 
 void LinkReplacing(const std::string& file, const std::string& name) {
+    // A rename onto a name of the same file does nothing and leaves the new link behind.
+    struct stat original {};
+    struct stat named {};
+    if (::stat(file.c_str(), &original) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+        original.st_dev == named.st_dev && original.st_ino == named.st_ino) {
+        return;
+    }
     const std::string pattern = uniqueTemporaryPattern(name);
     std::string link = fillPattern(pattern);
     while (::link(file.c_str(), link.c_str()) != 0) {

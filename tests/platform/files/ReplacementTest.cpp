@@ -183,6 +183,8 @@ TEST(LinkReplacing, GivesTheFileASecondNameInPlaceOfWhatHadIt) {
     EXPECT_EQ(StatusOf(older).st_ino, StatusOf(file).st_ino);
     EXPECT_EQ(StatusOf(folder.file("new.bak")).st_ino, StatusOf(file).st_ino);
     EXPECT_EQ(EntriesIn(folder.path()), 3u);
+    files::LinkReplacing(file, older);
+    EXPECT_EQ(EntriesIn(folder.path()), 3u) << "a name that is the file already stays alone";
     EXPECT_THROW(files::LinkReplacing(folder.file("missing"), older), std::system_error);
     EXPECT_EQ(ReadFile(older), "original");
     EXPECT_EQ(EntriesIn(folder.path()), 3u);
