@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/Writing.h"
 #include "hpgl/HpglRewriter.h"
 #include "resources/Resources.h"
 #include "settingsfile/SettingsFile.h"
@@ -71,21 +72,15 @@ void CopyBehindText(vcl::TextFile& input, vcl::FileReplacement& output) {
     }
 }
 
-// The kernel copies into a file's pages several times slower when the place in the file lies a
-// little ahead, within a page, of where the bytes lie in memory, so a block of output is made
-// where it lies in its page as it will in the file, and text that is written as it is must not
-// lie like that.
-constexpr std::size_t kPage = 4096;
-constexpr std::uint64_t kCloseAhead = 128;
-
+// A block of output is made where it lies in its page as it will in the file, and text is
+// written as it is only where it lies well for that (files::LiesWellToWrite).
 bool LiesWellFor(std::string_view bytes, std::uint64_t position) {
-    const std::uint64_t ahead = (position - reinterpret_cast<std::uintptr_t>(bytes.data())) % kPage;
-    return ahead == 0 || ahead >= kCloseAhead;
+    return files::LiesWellToWrite(reinterpret_cast<std::uintptr_t>(bytes.data()), position);
 }
 
 char* PlaceInPage(std::vector<char>& block, std::uint64_t position) {
-    const auto start = reinterpret_cast<std::uintptr_t>(block.data());
-    return block.data() + (position - start) % kPage;
+    return block.data() +
+           files::AlignmentShift(reinterpret_cast<std::uintptr_t>(block.data()), position);
 }
 
 // The text goes through the rewriter straight from the input file's buffer, a buffer at a
@@ -112,7 +107,7 @@ void RewriteInPlace(const std::string& path, const std::string& temporary) {
             written += text.size();
             continue;
         }
-        block.resize(kPage + HpglRewriter::MaxOutput(text.size()));
+        block.resize(files::kPageSize + HpglRewriter::MaxOutput(text.size()));
         char* const place = PlaceInPage(block, written);
         const std::size_t length = HpglRewriter::ReplaceInto(text, replaced, place);
         output.Write({place, length});

@@ -34,13 +34,10 @@ constexpr std::size_t kMaxReplacements = HpglRewriter::MaxReplacements(kChunkSiz
 // are being scanned costs much less than a pass of its own. Where in its page the chunk is
 // read depends on where its output goes (files::AlignmentShift), so a buffer has a page of
 // room for that as well.
-constexpr std::size_t kPage = 4096;
+constexpr std::size_t kPage = files::kPageSize;
 constexpr std::size_t kHeadroom = kPage;
 static_assert(HpglRewriter::AheadRoom(kChunkSize) <= kHeadroom);
 constexpr std::size_t kBufferSize = kHeadroom + kPage + kChunkSize;
-
-// A copy runs slowly when its destination lies this little ahead of its source in a page.
-constexpr std::uint64_t kCloseAhead = 128;
 
 // Where in a buffer to read a chunk that lies at `input` in its file and whose output is
 // expected at `output`: so that the output lies as the file's pages do, unless that puts the
@@ -50,8 +47,8 @@ constexpr std::uint64_t kCloseAhead = 128;
 std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t output) {
     const auto room = reinterpret_cast<std::uintptr_t>(buffer + kHeadroom);
     std::uint64_t shift = files::AlignmentShift(room, output);
-    if ((room + shift - input) % kPage < kCloseAhead) {
-        shift = (shift + kPage - 2 * kCloseAhead) % kPage;
+    if ((room + shift - input) % kPage < files::kCloseAhead) {
+        shift = (shift + kPage - 2 * files::kCloseAhead) % kPage;
     }
     return kHeadroom + shift;
 }

@@ -23,8 +23,12 @@ void WriteAll(int descriptor, std::string_view bytes, std::string_view name) {
 }
 
 std::uint64_t AlignmentShift(std::uintptr_t address, std::uint64_t position) {
-    constexpr std::uint64_t kPage = 4096;
-    return (position - address) % kPage;
+    return (position - address) % kPageSize;
+}
+
+bool LiesWellToWrite(std::uintptr_t address, std::uint64_t position) {
+    const std::uint64_t ahead = AlignmentShift(address, position);
+    return ahead == 0 || ahead >= kCloseAhead;
 }
 
 }  // namespace files

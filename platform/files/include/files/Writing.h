@@ -10,9 +10,16 @@ namespace files {
 void WriteAll(int descriptor, std::string_view bytes, std::string_view name);
 
 // The kernel copies into a file's pages several times slower when the place in the file lies a
-// little ahead, within a page, of where the bytes lie in memory (the same holds for reads, the
-// other way round). Returns by how much to move bytes that are to be written at `position` from
-// `address` so that they lie well, between 0 and 4095 bytes further on.
+// little ahead, less than kCloseAhead bytes within a page, of where the bytes lie in memory
+// (the same holds for reads, the other way round).
+constexpr std::uint64_t kPageSize = 4096;
+constexpr std::uint64_t kCloseAhead = 128;
+
+// By how much to move bytes that are to be written at `position` from `address` so that they
+// lie as the file's page does, between 0 and 4095 bytes further on.
 std::uint64_t AlignmentShift(std::uintptr_t address, std::uint64_t position);
+
+// Whether bytes at `address` may be written at `position` as they lie.
+bool LiesWellToWrite(std::uintptr_t address, std::uint64_t position);
 
 }  // namespace files
