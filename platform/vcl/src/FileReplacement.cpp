@@ -1,46 +1,35 @@
 #include "vcl/FileReplacement.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 #include <utility>
 
+#include "ReadOnlyFiles.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl {
 namespace {
 
-constexpr int kAccessDenied = 5;
-
 template <class Operation>
-void Raising(Operation operation) {
+auto Raising(Operation operation) {
     try {
-        operation();
+        return operation();
     } catch (const std::system_error& error) {
         throw EInOutError::FromErrno(error.code().value());
     }
 }
 
-bool IsReadOnly(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 }  // namespace
 
-FileReplacement::FileReplacement(std::string target, std::string temporary) try
-    : target_(target), replacement_(std::move(target), std::move(temporary)) {
-} catch (const std::system_error& error) {
-    throw EInOutError::FromErrno(error.code().value());
-}
+FileReplacement::FileReplacement(std::string target, std::string temporary)
+    : replacement_(
+          Raising([&] { return files::Replacement(std::move(target), std::move(temporary)); })) {}
 
 void FileReplacement::Write(std::string_view bytes) {
     Raising([&] { replacement_.write(bytes); });
 }
 
 void FileReplacement::Commit() {
-    if (IsReadOnly(target_)) {
+    if (IsReadOnlyFile(replacement_.target())) {
         throw EInOutError(kAccessDenied);
     }
     Raising([&] { replacement_.commit(); });

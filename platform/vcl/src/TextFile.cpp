@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ReadOnlyFiles.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl {
@@ -19,7 +20,6 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr int kFileNotOpen = 103;
 constexpr int kNotOpenForInput = 104;
 constexpr int kNotOpenForOutput = 105;
-constexpr int kAccessDenied = 5;
 constexpr int kDiskFull = 101;
 
 [[noreturn]] void raiseErrno() {
@@ -35,12 +35,6 @@ void syncDescriptor(int descriptor) {
     if (::fsync(descriptor) != 0 && !syncIsUnsupported(errno)) {
         raiseErrno();
     }
-}
-
-bool isReadOnlyFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -87,7 +81,7 @@ void TextFile::Rewrite() {
     if (IsOpen()) {
         Close();
     }
-    if (isReadOnlyFile(path_)) {
+    if (IsReadOnlyFile(path_)) {
         throw EInOutError(kAccessDenied);
     }
     const int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -184,7 +178,7 @@ void TextFile::Erase() {
     if (IsOpen()) {
         throw EInOutError(kAccessDenied);
     }
-    if (isReadOnlyFile(path_)) {
+    if (IsReadOnlyFile(path_)) {
         throw EInOutError(kAccessDenied);
     }
     if (::unlink(path_.c_str()) != 0) {

@@ -28,7 +28,6 @@ public:
     // Without Commit the temporary file goes again and the target stays as it was.
 
 private:
-    std::string target_;
     files::Replacement replacement_;
 };
 
