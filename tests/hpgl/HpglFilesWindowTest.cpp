@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <set>
 
 #include <cerrno>
 #include <filesystem>
@@ -18,6 +14,8 @@
 #include "HpglFilesWindowFixture.h"
 #include "ReferenceRewrite.h"
 #include "SyncFaults.h"
+#include "testsupport/FileSizeLimit.h"
+#include "testsupport/TempFolder.h"
 #include "vcl/IniFiles.h"
 #include "vcl/Messages.h"
 #include "vcl/TextFile.h"
@@ -444,36 +442,6 @@ struct FailureCase {
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
-// Sets the process's file-size limit while it lives; a write past it fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*handler_)(int) = nullptr;
-};
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 void PrintTo(const FailureCase& test, std::ostream* out) {
     *out << test.name;
 }
@@ -487,7 +455,7 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     const std::string failing = write("plots/b.hgl", kHugePlot);
     const std::string last = write("plots/c.hgl", kLongPlot);
     GetParam().prepare(failing, folder_.file("plots/b.~gl"));
-    const std::set<std::string> names = NamesIn(folder_.file("plots"));
+    const std::vector<std::string> names = testsupport::NamesIn(folder_.file("plots"));
     std::optional<SyncFault> syncFault;
     if (GetParam().syncError) {
         syncFault.emplace(folder_.file("plots/b.~gl"), *GetParam().syncError);
@@ -496,7 +464,7 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     choose({first, failing, last});
     const std::size_t descriptors = OpenDescriptors();
     {
-        std::optional<FileSizeLimit> limit;
+        std::optional<testsupport::FileSizeLimit> limit;
         if (GetParam().fileSizeLimit) {
             limit.emplace(*GetParam().fileSizeLimit);
         }
@@ -513,7 +481,7 @@ TEST_P(PassFailureTest, EndsThePassWithTheErrorBoxAndLeavesTheChosenFile) {
     EXPECT_EQ(read("plots/a.hgl"), kLongPlotFixed);
     EXPECT_EQ(read("plots/b.hgl"), kHugePlot);
     EXPECT_EQ(read("plots/c.hgl"), kLongPlot);
-    EXPECT_EQ(NamesIn(folder_.file("plots")), names);
+    EXPECT_EQ(testsupport::NamesIn(folder_.file("plots")), names);
     EXPECT_EQ(form().ProcessFile->Text(), "b.hgl");
     EXPECT_EQ(form().Label2->Caption(), "DONE!");
     EXPECT_TRUE(form().Visible());

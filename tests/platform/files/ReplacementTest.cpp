@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
 
 namespace {
@@ -138,20 +138,13 @@ TEST(Replacement, AStaleReadOnlyTemporaryDoesNotBlockTheNextReplacement) {
 TEST(Replacement, AWriteThatDoesNotFitLeavesTheFileAndNoTemporary) {
     TempFolder folder;
     const std::string target = folder.write("plot.hgl", "old");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int error = 0;
     try {
+        const testsupport::FileSizeLimit limit(4096);
         Replace(target, std::string(8192, 'x'));
     } catch (const std::system_error& failure) {
         error = failure.code().value();
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(EntriesIn(folder.path()), 1u);

@@ -15,12 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0);
-    return status.st_mode & 07777;
-}
-
 TEST(FileReplacement, ReplacesTheFileWholeWithItsModeThroughAFreshTemporary) {
     testsupport::TempFolder folder;
     const std::string target = folder.write("board.hgl", "old");
@@ -28,13 +22,14 @@ TEST(FileReplacement, ReplacesTheFileWholeWithItsModeThroughAFreshTemporary) {
     const std::string temporary = folder.write("board.~gl", "left behind");
     ASSERT_EQ(::chmod(temporary.c_str(), 0444), 0);
     FileReplacement replacement(target, temporary);
-    EXPECT_EQ(ModeOf(temporary), 0600u) << "created anew, writable by its owner";
+    EXPECT_EQ(testsupport::StatusOf(temporary).st_mode & 07777, 0600u)
+        << "created anew, writable by its owner";
     replacement.Write("new ");
     replacement.Write("content");
     EXPECT_EQ(testsupport::ReadFile(target), "old");
     replacement.Commit();
     EXPECT_EQ(testsupport::ReadFile(target), "new content");
-    EXPECT_EQ(ModeOf(target), 02754u);
+    EXPECT_EQ(testsupport::StatusOf(target).st_mode & 07777, 02754u);
     EXPECT_FALSE(fs::exists(temporary));
 }
 

@@ -1,18 +1,17 @@
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/PermissionsApply.h"
 #include "testsupport/SystemCallKill.h"
 #include "testsupport/TempFolder.h"
@@ -137,18 +136,12 @@ TEST_F(ProfileWrite, AWriteThatDoesNotFitLeavesTheOldText) {
     ASSERT_EQ(::link(linked.c_str(), folder.file("second.ini").c_str()), 0);
     const std::string tooLong(8192, 'v');
 
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<testsupport::FileSizeLimit> limit(4096);
     const BOOL renamed = put(tooLong.c_str(), file);
     const BOOL inPlace = put(tooLong.c_str(), linked);
     const std::string linkedAfter = ReadFile(linked);
     const BOOL fits = put("2", linked);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
+    limit.reset();
 
     EXPECT_FALSE(renamed);
     EXPECT_FALSE(inPlace);
