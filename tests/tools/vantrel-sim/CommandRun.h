@@ -11,3 +11,8 @@ struct Outcome {
 
 // Runs `command` through the shell to its end.
 Outcome RunToEnd(const std::string& command);
+
+// A word for that shell, as long as it holds no single quote.
+inline std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}

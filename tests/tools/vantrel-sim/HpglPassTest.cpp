@@ -12,9 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,10 +21,9 @@
 
 #include "CommandRun.h"
 #include "ReferenceRewrite.h"
+#include "testsupport/SpawnArguments.h"
 #include "testsupport/SystemCallKill.h"
 #include "testsupport/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,15 +76,13 @@ protected:
                 folder_.file("script.txt")};
     }
 
-    // Runs the simulator to its end; returns its transcript and sets `status`.
-    std::string run(const std::string& script, int& status) {
+    // Runs the simulator to its end.
+    Outcome run(const std::string& script) {
         std::string command = "timeout 60";
         for (const std::string& argument : arguments(script)) {
-            command += " '" + argument + "'";
+            command += " " + Quoted(argument);
         }
-        Outcome outcome = RunToEnd(command);
-        status = outcome.status;
-        return outcome.transcript;
+        return RunToEnd(command);
     }
 
     // Each chosen name holds the original or the whole rewrite; returns how many the rewrite.
@@ -109,8 +104,7 @@ protected:
 
 TEST_F(HpglPass, RewritesTheChosenFilesAndRefusesAReadOnlyOne) {
     ASSERT_EQ(::chmod(plot("b").c_str(), 0444), 0);
-    int status = -1;
-    const std::string transcript = run(script("answer ok\nclose Form2\n"), status);
+    const auto [status, transcript] = run(script("answer ok\nclose Form2\n"));
     EXPECT_EQ(status, 0);
     EXPECT_NE(transcript.find("> click Form2.ProcessBtn\n"
                               "text Form2.ProcessFile \"a.hgl\"\n"
@@ -149,12 +143,8 @@ TEST_F(HpglPass, KilledBeforeAnySystemCallLeavesEachChosenFileWhole) {
 
 // The kills fall anywhere in a run, as long as a whole run takes on this machine and build.
 TEST_F(HpglPass, KilledAtRandomMomentsLeavesEachChosenFileWhole) {
-    std::vector<std::string> words = arguments(script("tray click left\nmenu \"Close\"\n"));
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<std::string> words = arguments(script("tray click left\nmenu \"Close\"\n"));
+    const std::vector<char*> argv = testsupport::PointersTo(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,10 +46,6 @@ constexpr const char* kHpglSettings =
 // write where the permissions say no.
 std::string AsAnOrdinaryUser() {
     return ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search,-fowner " : "";
-}
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
 }
 
 class ProfileFilesOfTheProgram : public testing::Test {

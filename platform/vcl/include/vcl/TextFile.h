@@ -5,8 +5,6 @@
 // EInOutError at once. Reading or writing a character is inline and touches the system only
 // when the buffer runs empty or full.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <new>
 #include <string>
