@@ -89,7 +89,7 @@ protected:
             painter.fillRect(rect(), Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         } else {
-            if (background_.size() != size()) {
+            if (background_.isNull()) {
                 background_ = trayBackground();
             }
             painter.drawPixmap(0, 0, background_);

@@ -299,6 +299,9 @@ bool HeadlessDriver::run(std::chrono::milliseconds deadline) {
     const auto end = desktop_.now() + deadline;
     queue("wait " + std::to_string(deadline.count()));
     desktop_.run();
+    // A loop that was told to quit before it ran leaves the wait unread; it must not pass later.
+    script_.clear();
+    script_.seekg(0, std::ios::end);
     if (desktop_.now() >= end) {
         ADD_FAILURE() << "run() did not end at quit() within " << deadline.count() << " ms";
         return false;

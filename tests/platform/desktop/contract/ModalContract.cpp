@@ -6,24 +6,15 @@
 #include <vector>
 
 #include "DesktopContract.h"
+#include "SampleDesigns.h"
 #include "testsupport/TempFolder.h"
 
 namespace desktop::contract {
 namespace {
 
-MenuEntry item(std::string caption, bool checked = false) {
-    return {std::move(caption), checked, false};
-}
-MenuEntry separator() {
-    return {"", false, true};
-}
-
-// The tray menu with three printers before the blank last item.
-std::vector<MenuEntry> trayMenu() {
-    return {item("Close"),     item("Shift Icon"), separator(), item("About"),
-            separator(),       item("Fix HPGL"),   separator(), item("LaserJet 4"),
-            item("R&D", true), item("Plotter"),    item("")};
-}
+using samples::item;
+using samples::separator;
+using samples::trayMenu;
 
 // The entries as a user reads them: "-" for a separator, "[x] " before a check mark.
 std::vector<std::string> reading(const std::vector<MenuEntry>& entries) {

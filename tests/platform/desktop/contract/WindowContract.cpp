@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "DesktopContract.h"
+#include "SampleDesigns.h"
 
 namespace desktop::contract {
 namespace {
 
-ControlSpec control(std::string name, ControlKind kind, Rect bounds, std::string text = {}) {
-    ControlSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.bounds = bounds;
-    spec.text = std::move(text);
-    return spec;
-}
+using samples::control;
 
 // The splash: borderless, in the middle of the screen, one picture on it.
 WindowSpec splashWindow() {

@@ -8,23 +8,14 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "SampleDesigns.h"
 
 namespace desktop::qt::testing {
 namespace {
 
-MenuEntry item(std::string caption, bool checked = false) {
-    return {std::move(caption), checked, false};
-}
-MenuEntry separator() {
-    return {"-", false, true};
-}
-
-// The tray menu with three printers put in before the blank last item.
-std::vector<MenuEntry> trayMenu() {
-    return {item("Close"),     item("Shift Icon"), separator(), item("About"),
-            separator(),       item("Fix HPGL"),   separator(), item("LaserJet 4"),
-            item("R&D", true), item("Plotter"),    item("")};
-}
+using samples::item;
+using samples::separator;
+using samples::trayMenu;
 
 QMenu* openMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -60,20 +51,18 @@ protected:
 
 // The contract suite sees a wake asked for before the menu; here one is asked for while the
 // menu is on the screen, and must come before the menu closes.
-TEST_F(MenuTest, OnlyTheCheckedEntryCarriesACheckMarkAndTimersAndWakesGoOnInside) {
+TEST_F(MenuTest, TimersAndWakesGoOnInside) {
     int wakes = 0;
     desktop->setWakeHandler([&] { ++wakes; });
-    std::vector<bool> checkable;
+    bool shown = false;
     bool wokenWhileOpen = false;
     WhileModal driver(*desktop, [&] {
         QMenu* menu = openMenu();
         if (!menu) {
             return false;
         }
-        if (checkable.empty()) {
-            for (const QAction* action : menu->actions()) {
-                checkable.push_back(action->isCheckable());
-            }
+        if (!shown) {
+            shown = true;
             screenshot("popup-menu");
             desktop->requestWake();
             return false;
@@ -88,11 +77,6 @@ TEST_F(MenuTest, OnlyTheCheckedEntryCarriesACheckMarkAndTimersAndWakesGoOnInside
     EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
     EXPECT_GE(driver.ticks(), 2) << "timers go on inside the menu";
     EXPECT_TRUE(wokenWhileOpen) << "a wake asked for while the menu is open comes while it is";
-    const auto entries = trayMenu();
-    ASSERT_EQ(checkable.size(), entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(checkable[i], entries[i].checked) << "entry " << i;
-    }
 }
 
 TEST_F(MenuTest, EntryChosenByKeyComesBackAsItsIndex) {

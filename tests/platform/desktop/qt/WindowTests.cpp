@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DisplayTest.h"
+#include "SampleDesigns.h"
 #include "XWindows.h"
 
 namespace desktop::qt::testing {
@@ -15,14 +16,7 @@ constexpr std::uint32_t kLogoFrame = 0xFFE02020;
 constexpr std::uint32_t kIconFill = 0xFFF0D000;
 constexpr std::uint32_t kIconFrame = 0xFF008000;
 
-ControlSpec control(std::string name, ControlKind kind, Rect bounds, std::string text = {}) {
-    ControlSpec spec;
-    spec.name = std::move(name);
-    spec.kind = kind;
-    spec.bounds = bounds;
-    spec.text = std::move(text);
-    return spec;
-}
+using samples::control;
 
 // The main window's design: a borderless About window with a framed white panel.
 WindowSpec aboutWindow() {
@@ -131,7 +125,7 @@ QRgb pixel(const QImage& image, QPoint at) {
     return image.pixel(at) | 0xFF000000u;
 }
 
-TEST_F(WindowTest, AboutWindowIsCentredBorderlessAndDrawnAsDesigned) {
+TEST_F(WindowTest, AboutWindowIsBorderlessOffTheTaskbarAndDrawnAsDesigned) {
     Recorder recorder;
     const WindowSpec spec = aboutWindow();
     auto window = desktop->createWindow(spec, recorder.events());
