@@ -154,4 +154,30 @@ std::optional<bool> PrivateBus::askWatcher() const {
     return ReadFile(answer).find("true") != std::string::npos;
 }
 
+std::vector<std::string> RegisteredItems(const std::string& address) {
+    const TempFolder folder;
+    const std::string answer = folder.file("items.txt");
+    if (!succeeds(Launch{"/usr/bin/gdbus",
+                         {},
+                         answer,
+                         {"call", "--address", address, "--dest", "org.kde.StatusNotifierWatcher",
+                          "--object-path", "/StatusNotifierWatcher", "--method",
+                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                          "RegisteredStatusNotifierItems"}})) {
+        return {};
+    }
+    // gdbus prints them as (<['org.kde.StatusNotifierItem-1234-1', ':1.8']>,)
+    const std::string reply = ReadFile(answer);
+    std::vector<std::string> items;
+    for (auto open = reply.find('\''); open != std::string::npos;) {
+        const auto close = reply.find('\'', open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        items.push_back(reply.substr(open + 1, close - open - 1));
+        open = reply.find('\'', close + 1);
+    }
+    return items;
+}
+
 }  // namespace testsupport

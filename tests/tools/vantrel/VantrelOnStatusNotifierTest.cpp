@@ -30,6 +30,7 @@ using desktop::qt::testing::runCommand;
 using testsupport::Launch;
 using testsupport::PrivateBus;
 using testsupport::ReadFile;
+using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
@@ -50,27 +51,9 @@ std::string gdbus(const std::string& bus, const std::vector<std::string>& call) 
     return result.exitStatus == 0 ? result.output : "";
 }
 
-// The item names the watcher lists, such as "org.kde.StatusNotifierItem-1234-1".
-std::vector<std::string> registeredItems(const std::string& bus) {
-    const std::string reply =
-        gdbus(bus, {"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
-                    "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get",
-                    "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"});
-    std::vector<std::string> items;
-    for (std::size_t open = reply.find('\''); open != std::string::npos;
-         open = reply.find('\'', reply.find('\'', open + 1) + 1)) {
-        const std::size_t close = reply.find('\'', open + 1);
-        if (close == std::string::npos) {
-            break;
-        }
-        items.push_back(reply.substr(open + 1, close - open - 1));
-    }
-    return items;
-}
-
 std::vector<std::string> itemsOf(const std::string& bus, pid_t pid) {
     std::vector<std::string> mine;
-    for (const std::string& item : registeredItems(bus)) {
+    for (const std::string& item : RegisteredItems(bus)) {
         if (item.find("-" + std::to_string(pid) + "-") != std::string::npos) {
             mine.push_back(item);
         }
@@ -162,7 +145,7 @@ TEST_F(VantrelOnStatusNotifier, ItsItemIsRegisteredOnceAsVantrelThroughTheIconsR
               "the date icon added again in place of the program's icon");
     const std::string readded = waitForItem();
     EXPECT_NE(readded, first) << "a re-added icon is a new item";
-    EXPECT_EQ(registeredItems(bus_).size(), 1u) << "the old item left the watcher's list";
+    EXPECT_EQ(RegisteredItems(bus_).size(), 1u) << "the old item left the watcher's list";
     EXPECT_NE(property(bus_, readded, "Title").find("'Vantrel'"), std::string::npos);
     EXPECT_NE(property(bus_, readded, "Id").find("'org.vantrel.Vantrel'"), std::string::npos);
     EXPECT_NE(property(bus_, readded, "ToolTip").find("Change printer"), std::string::npos);
@@ -199,7 +182,7 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     const auto status = program_->waitForExit(std::chrono::seconds(10));
     ASSERT_TRUE(status) << "the program still runs 10 s after Close";
     EXPECT_EQ(*status, 0) << output();
-    EXPECT_TRUE(registeredItems(bus_).empty()) << "the item left with the program";
+    EXPECT_TRUE(RegisteredItems(bus_).empty()) << "the item left with the program";
 }
 
 // The window in which the host shows its items, found through the process of the host's own

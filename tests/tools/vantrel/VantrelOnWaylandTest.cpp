@@ -28,14 +28,6 @@ using testsupport::ReadFile;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
-std::string watcherItems(const std::string& bus) {
-    return runCommand({"gdbus", "call", "--address", bus, "--dest", "org.kde.StatusNotifierWatcher",
-                       "--object-path", "/StatusNotifierWatcher", "--method",
-                       "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                       "RegisteredStatusNotifierItems"})
-        .output;
-}
-
 TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
     if (!std::filesystem::exists("/usr/bin/weston")) {
         GTEST_SKIP() << "weston is not installed (scripts/install-deps installs it)";
@@ -74,14 +66,14 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
     std::string item;
     waitUntil(
         [&] {
-            const std::string items = watcherItems(address);
-            const auto at =
-                items.find("org.kde.StatusNotifierItem-" + std::to_string(program.pid()));
-            if (at == std::string::npos) {
-                return false;
+            const std::string mine =
+                "org.kde.StatusNotifierItem-" + std::to_string(program.pid()) + "-";
+            for (const std::string& registered : testsupport::RegisteredItems(address)) {
+                if (registered.starts_with(mine)) {
+                    item = registered;
+                }
             }
-            item = items.substr(at, items.find('\'', at) - at);
-            return true;
+            return !item.empty();
         },
         "the program's item registered");
     ASSERT_FALSE(item.empty()) << ReadFile(folder.file("output.txt"));

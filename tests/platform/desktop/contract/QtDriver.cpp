@@ -26,10 +26,13 @@
 namespace desktop::contract {
 namespace {
 
+using qt::testing::exposed;
 using qt::testing::mapped;
+using qt::testing::moveMouse;
 using qt::testing::runOrFail;
 using qt::testing::sendCloseRequest;
 using qt::testing::serverGeometry;
+using qt::testing::shownTrayIcons;
 using qt::testing::topLevelNamed;
 
 constexpr std::chrono::seconds kPatience{5};
@@ -47,14 +50,6 @@ std::string readable(const QString& caption) {
     return shown.toStdString();
 }
 
-bool exposed(const QWidget* widget) {
-    return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
-}
-
-void moveTo(QPoint at) {
-    runOrFail({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y())});
-}
-
 std::string buttonNumber(MouseButton button) {
     switch (button) {
         case MouseButton::Left:
@@ -69,9 +64,8 @@ std::string buttonNumber(MouseButton button) {
 
 // A menu entry takes a click only once the pointer has moved onto it.
 void clickOnEntry(QPoint at) {
-    moveTo(at - QPoint(0, 3));
-    moveTo(at);
-    runOrFail({"xdotool", "click", "1"});
+    moveMouse(at - QPoint(0, 3));
+    qt::testing::click(at);
 }
 
 // A point of the window's client area that no control covers.
@@ -93,16 +87,11 @@ QPoint outsideEveryControl(const WindowSpec& window) {
 }
 
 QWidget* trayIcon() {
-    QWidget* found = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("vantrelTrayIcon") && exposed(widget)) {
-            if (found) {
-                ADD_FAILURE() << "more than one icon in the tray to act on";
-            }
-            found = widget;
-        }
+    const std::vector<QWidget*> icons = shownTrayIcons();
+    if (icons.size() > 1) {
+        ADD_FAILURE() << "more than one icon in the tray to act on";
     }
-    return found;
+    return icons.empty() ? nullptr : icons.front();
 }
 
 MessageIcon iconOf(QMessageBox::Icon icon) {
@@ -202,8 +191,7 @@ void QtDriver::click(const WindowSpec& window, std::optional<std::size_t> contro
         const Rect& bounds = window.controls.at(*control).bounds;
         client = {bounds.left + bounds.width / 2, bounds.top + bounds.height / 2};
     }
-    moveTo(widget->mapToGlobal(client));
-    runOrFail({"xdotool", "click", "1"});
+    qt::testing::click(widget->mapToGlobal(client));
 }
 
 void QtDriver::pressCloseBox(const WindowSpec& window) {
@@ -213,7 +201,7 @@ void QtDriver::pressCloseBox(const WindowSpec& window) {
 }
 
 void QtDriver::moveCursor(Point to) {
-    moveTo({to.x, to.y});
+    moveMouse({to.x, to.y});
 }
 
 void QtDriver::onTrayIcon(TrayGesture gesture, MouseButton button) {
@@ -231,19 +219,19 @@ void QtDriver::onTrayIcon(TrayGesture gesture, MouseButton button) {
     const std::string number = buttonNumber(button);
     switch (gesture) {
         case TrayGesture::Press:
-            moveTo(centre);
+            moveMouse(centre);
             runOrFail({"xdotool", "mousedown", number});
             break;
         case TrayGesture::Release:
             runOrFail({"xdotool", "mouseup", number});
             break;
         case TrayGesture::DoubleClick:
-            moveTo(centre);
+            moveMouse(centre);
             runOrFail({"xdotool", "click", "--repeat", "2", "--delay", "80", number});
             break;
         case TrayGesture::Move:
-            moveTo(centre + QPoint(-100, 100));
-            moveTo(centre);
+            moveMouse(centre + QPoint(-100, 100));
+            moveMouse(centre);
             break;
     }
 }
@@ -292,8 +280,7 @@ void QtDriver::answerBox(MessageAnswer answer) {
             runOrFail({"xdotool", "key", "Escape"});
             return true;
         }
-        moveTo(button->mapToGlobal(button->rect().center()));
-        runOrFail({"xdotool", "click", "1"});
+        qt::testing::click(button->mapToGlobal(button->rect().center()));
         return true;
     });
 }
@@ -352,10 +339,8 @@ std::string QtDriver::controlText(const WindowSpec& window, std::size_t control)
 
 std::vector<std::string> QtDriver::trayTips() const {
     std::vector<std::string> tips;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("vantrelTrayIcon") && exposed(widget)) {
-            tips.push_back(widget->toolTip().toStdString());
-        }
+    for (const QWidget* widget : shownTrayIcons()) {
+        tips.push_back(widget->toolTip().toStdString());
     }
     std::sort(tips.begin(), tips.end());
     return tips;
@@ -370,18 +355,7 @@ std::optional<std::string> QtDriver::taskbarButton() const {
 }
 
 bool QtDriver::eventually(const std::function<bool()>& done, const std::string& what) {
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (true) {
-        desktop_->processPending();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            ADD_FAILURE() << "not within " << kPatience.count() << " s: " << what;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return qt::testing::waitUntil(*desktop_, done, what, kPatience);
 }
 
 void QtDriver::letTimePass(std::chrono::milliseconds duration) {

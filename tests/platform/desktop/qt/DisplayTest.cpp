@@ -32,11 +32,11 @@ void DisplayTest::TearDown() {
     desktop.reset();
 }
 
-bool DisplayTest::waitUntil(const std::function<bool()>& done, const std::string& what,
-                            std::chrono::milliseconds timeout) {
+bool waitUntil(QtDesktop& desktop, const std::function<bool()>& done, const std::string& what,
+               std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        desktop->processPending();
+        desktop.processPending();
         if (done()) {
             return true;
         }
@@ -60,11 +60,11 @@ QImage DisplayTest::screenshot(const std::string& name) {
     return image;
 }
 
-void DisplayTest::moveMouse(QPoint to) {
+void moveMouse(QPoint to) {
     runOrFail({"xdotool", "mousemove", std::to_string(to.x()), std::to_string(to.y())});
 }
 
-void DisplayTest::click(QPoint at, int button) {
+void click(QPoint at, int button) {
     moveMouse(at);
     runOrFail({"xdotool", "click", std::to_string(button)});
 }

@@ -16,21 +16,26 @@
 
 namespace desktop::qt::testing {
 
+// Runs the desktop's loop until `done` holds; false (and a failure naming `what`) when it does
+// not within the time given.
+bool waitUntil(QtDesktop& desktop, const std::function<bool()>& done, const std::string& what,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+void moveMouse(QPoint to);
+void click(QPoint at, int button = 1);
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs the desktop's loop until `done` holds; false (and a failure naming `what`) when it
-    // does not within the time given.
     bool waitUntil(const std::function<bool()>& done, const std::string& what,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        return testing::waitUntil(*desktop, done, what, timeout);
+    }
 
     // Saves the whole screen as NAME.png in the test output folder and returns it.
     QImage screenshot(const std::string& name);
-
-    void moveMouse(QPoint to);
-    void click(QPoint at, int button = 1);
 
     std::unique_ptr<QtDesktop> desktop;
 };

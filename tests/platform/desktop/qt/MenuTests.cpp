@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "DisplayTest.h"
 #include "SampleDesigns.h"
+#include "XWindows.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -19,10 +20,7 @@ using samples::trayMenu;
 
 QMenu* openMenu() {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
-        return nullptr;
-    }
-    return menu;
+    return exposed(menu) ? menu : nullptr;
 }
 
 class MenuTest : public DisplayTest {

@@ -25,14 +25,12 @@ protected:
         QRect place;
         waitUntil(
             [&] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
-                        widget->windowHandle() && widget->windowHandle()->isExposed()) {
-                        place = serverGeometry(*widget);
-                        return place.top() < 24 && place.left() > 512;
-                    }
+                const std::vector<QWidget*> icons = shownTrayIcons();
+                if (icons.empty()) {
+                    return false;
                 }
-                return false;
+                place = serverGeometry(*icons.front());
+                return place.top() < 24 && place.left() > 512;
             },
             "the tray host shows the icon");
         return place;
@@ -84,11 +82,8 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
     waitUntil(
         [&] {
             icons.clear();
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
-                    widget->windowHandle() && widget->windowHandle()->isExposed()) {
-                    icons.emplace_back(serverGeometry(*widget), 0);
-                }
+            for (QWidget* widget : shownTrayIcons()) {
+                icons.emplace_back(serverGeometry(*widget), 0);
             }
             if (icons.size() != 2 || icons[0].first.top() >= 24 || icons[1].first.top() >= 24 ||
                 icons[0].first == icons[1].first) {
@@ -130,38 +125,11 @@ protected:
         TrayTest::SetUp();
     }
 
-    // The names of the items that the host's watcher lists; gdbus prints them as
-    // (<['org.kde.StatusNotifierItem-1234-1', ':1.8']>,)
-    std::vector<std::string> watcherItems() const {
-        const std::string reply =
-            runCommand({"gdbus", "call", "--address", session->address(), "--dest",
-                        "org.kde.StatusNotifierWatcher", "--object-path", "/StatusNotifierWatcher",
-                        "--method", "org.freedesktop.DBus.Properties.Get",
-                        "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"})
-                .output;
-        std::vector<std::string> items;
-        for (auto open = reply.find('\''); open != std::string::npos;) {
-            const auto close = reply.find('\'', open + 1);
-            if (close == std::string::npos) {
-                break;
-            }
-            items.push_back(reply.substr(open + 1, close - open - 1));
-            open = reply.find('\'', close + 1);
-        }
-        return items;
+    bool onTheHostAlone() const {
+        return testsupport::RegisteredItems(session->address()).size() == 1 && !iconInXEmbedTray();
     }
 
-    bool onTheHostAlone() const { return watcherItems().size() == 1 && !iconInXEmbedTray(); }
-
-    static bool iconInXEmbedTray() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("vantrelTrayIcon") &&
-                widget->windowHandle() && widget->windowHandle()->isExposed()) {
-                return true;
-            }
-        }
-        return false;
-    }
+    static bool iconInXEmbedTray() { return !shownTrayIcons().empty(); }
 
     std::unique_ptr<testsupport::PrivateBus> session;
     testsupport::ScopedEnvironment environment;

@@ -98,7 +98,7 @@ protected:
         waitUntil(
             [&] {
                 widget = topLevelNamed(name);
-                return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+                return exposed(widget);
             },
             "window " + name.toStdString() + " shown");
         if (!widget) {

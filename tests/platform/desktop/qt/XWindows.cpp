@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -35,6 +36,20 @@ QWidget* topLevelNamed(const QString& objectName) {
         }
     }
     return nullptr;
+}
+
+bool exposed(const QWidget* widget) {
+    return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
+std::vector<QWidget*> shownTrayIcons() {
+    std::vector<QWidget*> icons;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("vantrelTrayIcon") && exposed(widget)) {
+            icons.push_back(widget);
+        }
+    }
+    return icons;
 }
 
 QRect serverGeometry(QWidget& window) {

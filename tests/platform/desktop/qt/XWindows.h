@@ -6,11 +6,18 @@
 #include <QRect>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 namespace desktop::qt::testing {
 
 // The widget of the top-level window with this object name, or null.
 QWidget* topLevelNamed(const QString& objectName);
+
+// Whether the widget is there and the X server shows its window.
+bool exposed(const QWidget* widget);
+
+// The program's icons that a tray shows through XEmbed.
+std::vector<QWidget*> shownTrayIcons();
 
 // Where the X server has the window, from xdotool getwindowgeometry.
 QRect serverGeometry(QWidget& window);

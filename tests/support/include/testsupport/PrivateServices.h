@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
@@ -69,5 +70,9 @@ private:
     std::unique_ptr<RunningProgram> host_;
     std::string address_;
 };
+
+// The names of the items that the StatusNotifier watcher on the bus at `address` lists, such
+// as "org.kde.StatusNotifierItem-1234-1"; none when no watcher answers within 5 s.
+std::vector<std::string> RegisteredItems(const std::string& address);
 
 }  // namespace testsupport
