@@ -8,7 +8,11 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "testsupport/RunningProgram.h"
 
 namespace bench {
 
@@ -24,20 +28,17 @@ public:
     // process's. Throws std::runtime_error when the program cannot be started.
     LaunchedProgram(const std::string& executable, const std::string& folder,
                     const std::map<std::string, std::string>& files,
-                    const std::map<std::string, std::string>& environment);
-    ~LaunchedProgram();
-    LaunchedProgram(const LaunchedProgram&) = delete;
-    LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+                    const std::map<std::string, std::optional<std::string>>& environment);
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return program_->pid(); }
     // Just before the process was made.
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
-    bool running();
+    bool running() { return program_->running(); }
     ResidentMemory resident() const;
 
 private:
-    pid_t pid_ = -1;
     std::chrono::steady_clock::time_point startedAt_;
+    std::unique_ptr<testsupport::RunningProgram> program_;
 };
 
 }  // namespace bench
