@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "Conversions.h"
@@ -39,12 +40,19 @@ QWidget* surfaceToHoldMenu() {
 // 100 ms after its focus went, unless a window of it takes the focus meanwhile; so when a
 // menu opens right after the last one closed, on a busy machine the late turn can come after
 // the new menu is shown, and close it at once. While a menu holds the keyboard and the
-// pointer, nothing else can take the focus from it, so on X11 that close is ignored.
+// pointer, nothing else can take the focus from it, so on X11 a close that finds the
+// application turned inactive since the menu was shown is ignored. A menu shown while the
+// application was inactive already, as after a click in a tray, closes as asked.
 class KeptMenu final : public QMenu {
 public:
     explicit KeptMenu(QWidget* parent) : QMenu(parent) {}
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        shownActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        QMenu::showEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         if (!lateDeactivation()) {
@@ -53,10 +61,12 @@ protected:
     }
 
 private:
-    static bool lateDeactivation() {
-        return QGuiApplication::platformName() == QLatin1String("xcb") &&
+    bool lateDeactivation() const {
+        return shownActive_ && QGuiApplication::platformName() == QLatin1String("xcb") &&
                QGuiApplication::applicationState() != Qt::ApplicationActive;
     }
+
+    bool shownActive_ = false;
 };
 
 // Reports the menu once the window system shows it.

@@ -90,8 +90,9 @@ void WhileModal::tick() {
             ADD_FAILURE() << "the modal call did not end in time; closing what is open";
         }
         done_ = true;
+        // A menu may refuse a close, never a hide.
         if (popup) {
-            popup->close();
+            popup->hide();
         }
         if (modal) {
             modal->close();

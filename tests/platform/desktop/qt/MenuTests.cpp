@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
 #include <optional>
@@ -75,6 +76,44 @@ TEST_F(MenuTest, TimersAndWakesGoOnInside) {
     EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
     EXPECT_GE(driver.ticks(), 2) << "timers go on inside the menu";
     EXPECT_TRUE(wokenWhileOpen) << "a wake asked for while the menu is open comes while it is";
+}
+
+// Presses Escape on a menu the moment the window system shows it, and notes whether the
+// application was active then.
+class EscapeOnceShown final : public QObject {
+public:
+    bool pressed = false;
+    bool wasActive = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!pressed && event->type() == QEvent::Expose && window && window->isExposed() && popup &&
+            popup->windowHandle() == window) {
+            pressed = true;
+            wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(popup, &escape);
+        }
+        return false;
+    }
+};
+
+// After a click in a tray the program has no focus until its menu takes it, and a key that
+// comes before then must close the menu all the same.
+TEST_F(MenuTest, EscapeClosesAMenuBeforeTheProgramTurnsActive) {
+    moveMouse({40, 740});
+    ASSERT_TRUE(
+        waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; },
+                  "the program without focus, with the pointer on the bare screen"));
+    EscapeOnceShown escape;
+    qApp->installEventFilter(&escape);
+    WhileModal driver(*desktop, [&] { return escape.pressed; });
+    EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
+    qApp->removeEventFilter(&escape);
+    EXPECT_TRUE(escape.pressed);
+    EXPECT_FALSE(escape.wasActive) << "the program was active before the key came";
 }
 
 TEST_F(MenuTest, EntryChosenByKeyComesBackAsItsIndex) {
