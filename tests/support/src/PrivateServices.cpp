@@ -32,6 +32,23 @@ bool succeeds(const Launch& launch) {
     return command.waitForExit(std::chrono::seconds(5)) == 0;
 }
 
+// A property of the StatusNotifier watcher on the bus at `address`, as gdbus prints it, or
+// std::nullopt while no watcher answers.
+std::optional<std::string> watcherProperty(const std::string& address, const std::string& name) {
+    const TempFolder folder;
+    const std::string answer = folder.file("answer.txt");
+    if (!succeeds(Launch{
+            "/usr/bin/gdbus",
+            {},
+            answer,
+            {"call", "--address", address, "--dest", "org.kde.StatusNotifierWatcher",
+             "--object-path", "/StatusNotifierWatcher", "--method",
+             "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher", name}})) {
+        return std::nullopt;
+    }
+    return ReadFile(answer);
+}
+
 }  // namespace
 
 PrivateDisplay::PrivateDisplay() {
@@ -141,33 +158,17 @@ bool PrivateBus::hostRegistered() const {
 }
 
 std::optional<bool> PrivateBus::askWatcher() const {
-    const std::string answer = folder_.file("host-registered.txt");
-    if (!succeeds(Launch{"/usr/bin/gdbus",
-                         {},
-                         answer,
-                         {"call", "--address", address_, "--dest", "org.kde.StatusNotifierWatcher",
-                          "--object-path", "/StatusNotifierWatcher", "--method",
-                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                          "IsStatusNotifierHostRegistered"}})) {
+    const auto reply = watcherProperty(address_, "IsStatusNotifierHostRegistered");
+    if (!reply) {
         return std::nullopt;
     }
-    return ReadFile(answer).find("true") != std::string::npos;
+    return reply->find("true") != std::string::npos;
 }
 
 std::vector<std::string> RegisteredItems(const std::string& address) {
-    const TempFolder folder;
-    const std::string answer = folder.file("items.txt");
-    if (!succeeds(Launch{"/usr/bin/gdbus",
-                         {},
-                         answer,
-                         {"call", "--address", address, "--dest", "org.kde.StatusNotifierWatcher",
-                          "--object-path", "/StatusNotifierWatcher", "--method",
-                          "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
-                          "RegisteredStatusNotifierItems"}})) {
-        return {};
-    }
     // gdbus prints them as (<['org.kde.StatusNotifierItem-1234-1', ':1.8']>,)
-    const std::string reply = ReadFile(answer);
+    const std::string reply =
+        watcherProperty(address, "RegisteredStatusNotifierItems").value_or("");
     std::vector<std::string> items;
     for (auto open = reply.find('\''); open != std::string::npos;) {
         const auto close = reply.find('\'', open + 1);
