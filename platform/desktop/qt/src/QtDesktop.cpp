@@ -232,17 +232,36 @@ void QtDesktop::hideTaskbarButton() {
     state_->taskbar->hide();
 }
 
+// The menu of a click on an icon whose host draws it, when the host asked for it, goes to
+// the host; else the program shows it itself, and the host keeps it for the next time.
 std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignment,
                                                 const std::vector<MenuEntry>& entries) {
-    return state_->menu->run(at, alignment, entries, [this] { record("menu shown"); });
+    const ModalScope modal;
+    const auto shown = [this] { record("menu shown"); };
+    HostMenu* host = state_->trays->menuHost();
+    if (host && host->awaitingEntries()) {
+        return host->run(entries, shown);
+    }
+    if (host) {
+        host->keep(entries);
+    }
+    const std::optional<std::size_t> chosen = state_->menu->run(at, alignment, entries, shown);
+    // The icon may be gone, and its host with it, once the menu closed.
+    host = state_->trays->menuHost();
+    if (chosen && host) {
+        host->refreshSoon();
+    }
+    return chosen;
 }
 
 MessageAnswer QtDesktop::messageBox(std::string_view text, std::string_view caption,
                                     MessageIcon icon, MessageButtons buttons) {
+    const ModalScope modal;
     return runMessageBox(text, caption, icon, buttons);
 }
 
 std::vector<std::string> QtDesktop::openFiles(const OpenFileRequest& request) {
+    const ModalScope modal;
     return runOpenFileDialog(request);
 }
 
