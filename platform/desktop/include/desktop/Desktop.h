@@ -176,6 +176,8 @@ public:
 
     // The system's query before it ends the session; the handler answers whether it may end.
     virtual void setEndSessionHandler(std::function<bool()> query) = 0;
+    // Another start of the program in the same login asks this one to show itself.
+    virtual void setReopenHandler(std::function<void()> reopen) = 0;
 
     // Runs the loop until quit(), and returns once the handler that called it is done, without
     // waiting for any timer; a quit() before run() makes it return at once. processPending()

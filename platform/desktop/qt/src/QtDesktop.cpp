@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "Conversions.h"
+#include "LoginInstance.h"
 #include "Modal.h"
 #include "PopupMenu.h"
 #include "QtTray.h"
@@ -73,6 +74,7 @@ struct QtDesktop::State {
     }
 
     ~State() {
+        login.reset();
         menu.reset();
         for (const QPointer<QWidget>& window : windows) {
             delete window.data();
@@ -94,6 +96,8 @@ struct QtDesktop::State {
     std::unique_ptr<QObject> context;
     std::unique_ptr<TrayStation> trays;
     std::unique_ptr<TaskbarButton> taskbar;
+    std::unique_ptr<LoginInstance> login;
+    std::function<void()> reopen;
     std::unique_ptr<PopupMenu> menu = std::make_unique<PopupMenu>();
     std::vector<QPointer<QWidget>> windows;
 
@@ -189,6 +193,23 @@ void QtDesktop::requestWake() {
 
 void QtDesktop::setEndSessionHandler(std::function<bool()> query) {
     state_->endSession = std::move(query);
+}
+
+bool QtDesktop::runsElsewhere() {
+    if (state_->identity.desktopFile.empty() || state_->login) {
+        return false;
+    }
+    state_->login = std::make_unique<LoginInstance>(toQString(state_->identity.desktopFile));
+    state_->login->setReopenHandler([state = state_.get()] {
+        if (const auto reopen = state->reopen) {
+            reopen();
+        }
+    });
+    return state_->login->runsElsewhere();
+}
+
+void QtDesktop::setReopenHandler(std::function<void()> reopen) {
+    state_->reopen = std::move(reopen);
 }
 
 void QtDesktop::run() {
