@@ -116,14 +116,13 @@ protected:
         return listed.empty() ? "" : listed.front();
     }
 
+    static bool isMenu(const XWindow& w) {
+        return w.viewable && !w.embedded && w.name != "Form1" && w.frame.width > 1 &&
+               w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos;
+    }
+
     std::optional<XWindow> waitForMenu() {
-        return waitForWindow(
-            program_->pid(),
-            [](const XWindow& w) {
-                return w.viewable && !w.embedded && w.name != "Form1" && w.frame.width > 1 &&
-                       w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos;
-            },
-            "the tray menu");
+        return waitForWindow(program_->pid(), isMenu, "the tray menu");
     }
 
     bool embeddedInXEmbedTray() const {
@@ -185,9 +184,9 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     EXPECT_TRUE(RegisteredItems(bus_).empty()) << "the item left with the program";
 }
 
-// The window in which the host shows its items, found through the process of the host's own
-// name on the bus ("org.kde.StatusNotifierHost-..."; the watcher is a program of its own).
-std::optional<XWindow> hostWindow(const std::string& bus) {
+// The process of the host, found through its own name on the bus
+// ("org.kde.StatusNotifierHost-..."; the watcher is a program of its own).
+std::optional<pid_t> hostProcess(const std::string& bus) {
     const std::string names =
         gdbus(bus, {"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                     "--method", "org.freedesktop.DBus.ListNames"});
@@ -206,10 +205,7 @@ std::optional<XWindow> hostWindow(const std::string& bus) {
         ADD_FAILURE() << "the process of " << name << " is unknown: " << reply;
         return std::nullopt;
     }
-    const pid_t host = std::stoi(reply.substr(number + 7));
-    return waitForWindow(
-        host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
-        "the host's window");
+    return std::stoi(reply.substr(number + 7));
 }
 
 // Where the program's yellow printer shows in the host's window: its rightmost column, in
@@ -232,8 +228,9 @@ std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Re
     return std::nullopt;
 }
 
-TEST_F(VantrelOnStatusNotifier,
-       AClickOnTheHostsIconOpensTheMenuAtThePointerAndAPrinterChosenIsSet) {
+// The host draws the program's menu at its icon; the program lists the printers afresh for
+// it and takes the choice made there.
+TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPrinterChosenIsSet) {
     if (!std::getenv("VANTREL_TEST_CUPS")) {
         GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
     }
@@ -250,12 +247,16 @@ TEST_F(VantrelOnStatusNotifier,
 
     start(std::getenv("VANTREL_TEST_SNI_BUS"), "cups");
     waitForItem();
-    const auto host = hostWindow(bus_);
+    const auto host = hostProcess(bus_);
     ASSERT_TRUE(host);
+    const auto bar = waitForWindow(
+        *host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
+        "the host's window");
+    ASSERT_TRUE(bar);
     std::optional<std::pair<int, int>> spot;
     waitUntil(
         [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), host->frame);
+            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), bar->frame);
             return spot.has_value();
         },
         "the program's icon in the host's window");
@@ -263,18 +264,29 @@ TEST_F(VantrelOnStatusNotifier,
     const auto [x, y] = *spot;
     moveMouse(x, y);
     clickMouse(1);
-    const auto menu = waitForMenu();
+    const auto menu = waitForWindow(
+        *host,
+        [&](const XWindow& w) { return w.viewable && w.id != bar->id && w.frame.height > 50; },
+        "the host's menu");
     ASSERT_TRUE(menu) << output();
     takeScreenshot("vantrel-sni-host-click-menu");
-    EXPECT_EQ(menu->frame.right(), x) << "the menu's right edge is at the pointer";
-    EXPECT_EQ(menu->frame.y, y) << "the menu's top is at the pointer";
+    EXPECT_TRUE(menu->frame.x <= x && x < menu->frame.right())
+        << "the menu stands below the icon: " << menu->frame.x << ".." << menu->frame.right();
+    EXPECT_LE(std::abs(menu->frame.y - bar->frame.y - bar->frame.height), 8);
 
     std::vector<std::string> keys(kItemsBeforePrinters + pick + 1, "Down");
     keys.push_back("Return");
     pressKeys(keys);
-    waitUntil([&] { return !isShown(program_->pid(), menu->id); }, "the menu closed by Return");
+    waitUntil([&] { return !isShown(*host, menu->id); }, "the host's menu closed by Return");
     EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == printers[pick]; },
-                          "lpstat -d naming " + printers[pick]));
+                          "lpstat -d naming " + printers[pick]))
+        << output();
+    // This host sends no "opened": the menu it shows is the one kept, and the program builds
+    // it afresh for the choice.
+    EXPECT_NE(output().find("menu shown\n"), std::string::npos) << output();
+    const auto windows = windowsOf(program_->pid());
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), isMenu))
+        << "the program showed no menu of its own";
 }
 
 TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {

@@ -4,6 +4,7 @@
 #include <QDBusError>
 #include <QDBusMetaType>
 #include <QEventLoop>
+#include <algorithm>
 
 #include "Conversions.h"
 #include "Modal.h"
@@ -93,12 +94,8 @@ QString literalLabel(const std::string& caption) {
     return toQString(caption).replace(QLatin1Char('_'), QLatin1String("__"));
 }
 
-bool sameEntries(const std::vector<MenuEntry>& a, const std::vector<MenuEntry>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const MenuEntry& x, const MenuEntry& y) {
-                          return x.caption == y.caption && x.checked == y.checked &&
-                                 x.separator == y.separator;
-                      });
+bool sameEntry(const MenuEntry& a, const MenuEntry& b) {
+    return a.caption == b.caption && a.checked == b.checked && a.separator == b.separator;
 }
 
 QVariantMap only(QVariantMap properties, const QStringList& names) {
@@ -218,8 +215,8 @@ uint DBusMenu::GetLayout(int parentId, int recursionDepth, const QStringList& pr
     }
     layout = itemOf(parentId, propertyNames);
     if (parentId == 0 && recursionDepth != 0) {
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            layout.children.push_back(itemOf(static_cast<int>(i) + 1, propertyNames));
+        for (const int id : ids_) {
+            layout.children.push_back(itemOf(id, propertyNames));
         }
     }
     return revision_;
@@ -229,9 +226,8 @@ QList<MenuItemProperties> DBusMenu::GetGroupProperties(const QList<int>& ids,
                                                        const QStringList& propertyNames) {
     QList<int> wanted = ids;
     if (wanted.isEmpty()) {
-        for (int id = 0; id <= static_cast<int>(entries_.size()); ++id) {
-            wanted.push_back(id);
-        }
+        wanted.push_back(0);
+        wanted.append(QList<int>(ids_.begin(), ids_.end()));
     }
     QList<MenuItemProperties> found;
     for (const int id : wanted) {
@@ -306,7 +302,15 @@ QList<int> DBusMenu::AboutToShowGroup(const QList<int>& ids, QList<int>& idError
 }
 
 bool DBusMenu::known(int id) const {
-    return id >= 0 && id <= static_cast<int>(entries_.size());
+    return id == 0 || indexOf(id).has_value();
+}
+
+std::optional<std::size_t> DBusMenu::indexOf(int id) const {
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    if (found == ids_.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - ids_.begin());
 }
 
 QVariantMap DBusMenu::propertiesOf(int id, const QStringList& names) const {
@@ -315,7 +319,7 @@ QVariantMap DBusMenu::propertiesOf(int id, const QStringList& names) const {
         properties.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
         return only(properties, names);
     }
-    const MenuEntry& entry = entries_[static_cast<std::size_t>(id) - 1];
+    const MenuEntry& entry = entries_[*indexOf(id)];
     if (entry.separator) {
         properties.insert(QStringLiteral("type"), QStringLiteral("separator"));
         return only(properties, names);
@@ -334,9 +338,15 @@ MenuLayoutItem DBusMenu::itemOf(int id, const QStringList& names) const {
 }
 
 bool DBusMenu::setEntries(const std::vector<MenuEntry>& entries) {
-    if (sameEntries(entries, entries_)) {
+    if (std::equal(entries.begin(), entries.end(), entries_.begin(), entries_.end(), sameEntry)) {
         return false;
     }
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool kept = i < entries_.size() && sameEntry(entries[i], entries_[i]);
+        ids.push_back(kept ? ids_[i] : nextId_++);
+    }
+    ids_ = std::move(ids);
     entries_ = entries;
     ++revision_;
     Q_EMIT LayoutUpdated(revision_, 0);
@@ -360,7 +370,7 @@ void DBusMenu::handle(int id, const QString& eventId) {
             closedEarly_ = true;
         }
     } else if (id != 0 && eventId == QLatin1String("clicked")) {
-        const std::size_t index = static_cast<std::size_t>(id) - 1;
+        const std::size_t index = *indexOf(id);
         if (entries_[index].separator) {
             return;
         }

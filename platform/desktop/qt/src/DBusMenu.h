@@ -111,6 +111,7 @@ private:
     struct Wait;
 
     bool known(int id) const;
+    std::optional<std::size_t> indexOf(int id) const;
     QVariantMap propertiesOf(int id, const QStringList& names) const;
     MenuLayoutItem itemOf(int id, const QStringList& names) const;
     // Whether the layout changed; LayoutUpdated tells the host when it did.
@@ -125,6 +126,10 @@ private:
     QDBusConnection bus_;
     TrayMouse click_;
     std::vector<MenuEntry> entries_;
+    // An entry keeps its id while it stays as it is; a changed one is a new item with a new
+    // id, so that a host that reads only the layout's structure reads its properties anew.
+    std::vector<int> ids_;
+    int nextId_ = 1;
     uint revision_ = 1;
     Stage stage_ = Stage::Idle;
     std::optional<QDBusMessage> aboutToShow_;  // its reply waits for the program's menu
