@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -72,6 +73,38 @@ bool call(const std::string& bus, const std::string& item, const std::string& me
                        "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem." + method,
                        std::to_string(x), std::to_string(y)})
                .exitStatus == 0;
+}
+
+// A call to the item's menu object, as a host makes it; std::nullopt for an error reply.
+std::optional<std::string> menuCall(const std::string& bus, const std::string& item,
+                                    const std::string& method,
+                                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{
+        "gdbus", "call",          "--address", bus,        "--dest",
+        item,    "--object-path", "/MenuBar",  "--method", "com.canonical.dbusmenu." + method,
+        "--"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = runCommand(command);
+    if (result.exitStatus != 0) {
+        return std::nullopt;
+    }
+    return result.output;
+}
+
+// One child of the root in a layout as gdbus prints it: <(8, {'label': <'Plotter'>}, @av [])>.
+struct LayoutChild {
+    int id = 0;
+    std::string properties;
+};
+
+std::vector<LayoutChild> childrenOf(const std::string& layout) {
+    static const std::regex child(R"(<\((\d+), \{([^}]*)\}, @av \[\]\)>)");
+    std::vector<LayoutChild> children;
+    for (auto it = std::sregex_iterator(layout.begin(), layout.end(), child);
+         it != std::sregex_iterator(); ++it) {
+        children.push_back({std::stoi((*it)[1]), (*it)[2]});
+    }
+    return children;
 }
 
 class VantrelOnStatusNotifier : public testing::Test {
@@ -182,6 +215,174 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     ASSERT_TRUE(status) << "the program still runs 10 s after Close";
     EXPECT_EQ(*status, 0) << output();
     EXPECT_TRUE(RegisteredItems(bus_).empty()) << "the item left with the program";
+}
+
+// The menu object against the dbusmenu specification: the layout of the program's menu, the
+// properties of items, the checked printer as a toggle, errors for unknown items, and a new
+// layout announced and reported when the menu changed.
+TEST_F(VantrelOnStatusNotifier, ItsMenuObjectAnswersAsTheDBusMenuSpecificationSays) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    folder_.write("windows/win.ini",
+                  "[windows]\r\ndevice=Plotter,HPGL,LPT1:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
+                  "LPT1:\r\nLa_ser=PCL,LPT2:\r\n");
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string item = waitForItem();
+    EXPECT_NE(property(bus_, item, "Menu").find("objectpath '/MenuBar'"), std::string::npos);
+    EXPECT_NE(property(bus_, item, "ItemIsMenu").find("true"), std::string::npos);
+    EXPECT_NE(
+        gdbus(bus_, {"--dest", item, "--object-path", "/MenuBar", "--method",
+                     "org.freedesktop.DBus.Properties.Get", "com.canonical.dbusmenu", "Version"})
+            .find("uint32 3"),
+        std::string::npos);
+
+    // The item kept its menu from the start for a host that shows it without asking.
+    std::vector<LayoutChild> children;
+    waitUntil(
+        [&] {
+            children =
+                childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+            return children.size() == 10;
+        },
+        "the program's menu in the layout");
+    ASSERT_EQ(children.size(), 10u);
+    const std::vector<std::string> expected{
+        "{'label': <'Close'>}",
+        "{'label': <'Shift Icon'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'About'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'Fix HPGL'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'Plotter'>, 'toggle-state': <1>, 'toggle-type': <'checkmark'>}",
+        "{'label': <'La__ser'>}",
+        "{'label': <''>}"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ("{" + children[i].properties + "}", expected[i]) << "item " << i;
+    }
+    const std::string plotter = std::to_string(children[7].id);
+    const std::string laser = std::to_string(children[8].id);
+
+    const auto root = menuCall(bus_, item, "GetLayout", {"0", "0", "[]"});
+    ASSERT_TRUE(root);
+    EXPECT_NE(root->find("(0, {'children-display': <'submenu'>}, @av [])"), std::string::npos)
+        << *root;
+    EXPECT_NE(menuCall(bus_, item, "GetLayout", {plotter, "-1", "['toggle-state']"})
+                  .value_or("")
+                  .find("(" + plotter + ", {'toggle-state': <1>}, @av [])"),
+              std::string::npos);
+    EXPECT_EQ(menuCall(bus_, item, "GetGroupProperties",
+                       {"[" + plotter + ", " + laser + ", 99999]", "['label']"}),
+              "([(" + plotter + ", {'label': <'Plotter'>}), (" + laser +
+                  ", {'label': <'La__ser'>})],)\n");
+    EXPECT_EQ(menuCall(bus_, item, "GetProperty", {plotter, "toggle-state"}), "(<1>,)\n");
+    EXPECT_FALSE(menuCall(bus_, item, "GetProperty", {laser, "toggle-state"}));
+    EXPECT_FALSE(menuCall(bus_, item, "GetLayout", {"99999", "-1", "[]"}));
+    EXPECT_FALSE(menuCall(bus_, item, "Event", {"99999", "clicked", "<0>", "0"}));
+    EXPECT_FALSE(menuCall(bus_, item, "EventGroup", {"[(99999, 'clicked', <0>, 0)]"}));
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShowGroup", {"[0, 99999]"}), "(@ai [], [99999])\n");
+
+    // The default changed elsewhere: the host that asks gets the menu built afresh.
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(false,)\n");
+    RunningProgram monitor(
+        Launch{"/usr/bin/gdbus",
+               {},
+               folder_.file("monitor.txt"),
+               {"monitor", "--address", bus_, "--dest", item, "--object-path", "/MenuBar"}});
+    waitUntil([&] { return !ReadFile(folder_.file("monitor.txt")).empty(); },
+              "the monitor listening");
+    folder_.write("windows/win.ini",
+                  "[windows]\r\ndevice=La_ser,PCL,LPT2:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
+                  "LPT1:\r\nLa_ser=PCL,LPT2:\r\n");
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(true,)\n");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return ReadFile(folder_.file("monitor.txt"))
+                       .find("com.canonical.dbusmenu.LayoutUpdated") != std::string::npos;
+        },
+        "LayoutUpdated"));
+    children = childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+    ASSERT_EQ(children.size(), 10u);
+    EXPECT_EQ(children[7].properties, "'label': <'Plotter'>");
+    EXPECT_EQ(children[8].properties,
+              "'label': <'La__ser'>, 'toggle-state': <1>, 'toggle-type': <'checkmark'>");
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(false,)\n");
+    EXPECT_EQ(output().find("menu shown"), std::string::npos)
+        << "a host that only asks whether the layout is current shows no menu";
+}
+
+// A host opens its menu, the program builds it for the host, and the host's click is the
+// choice; a menu closed without one changes nothing.
+TEST_F(VantrelOnStatusNotifier, AChoiceInTheHostsMenuIsTheProgramsAndAClosedMenuADismissal) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string item = waitForItem();
+    const auto shownMenus = [&] {
+        const std::string text = output();
+        std::size_t count = 0;
+        for (auto at = text.find("menu shown\n"); at != std::string::npos;
+             at = text.find("menu shown\n", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::string win = folder_.file("windows/win.ini");
+    const std::string before = ReadFile(win);
+
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "opened", "<0>", "0"}));
+    ASSERT_TRUE(waitUntil([&] { return shownMenus() == 1; }, "the menu handed to the host"))
+        << output();
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "closed", "<0>", "0"}));
+
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "opened", "<0>", "0"}));
+    ASSERT_TRUE(waitUntil([&] { return shownMenus() == 2; }, "the menu handed over again"))
+        << output();
+    EXPECT_EQ(ReadFile(win), before) << "the closed menu chose nothing";
+    const auto children =
+        childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+    ASSERT_EQ(children.size(), 10u);
+    ASSERT_EQ(children[8].properties, "'label': <'Laser'>");
+    ASSERT_TRUE(
+        menuCall(bus_, item, "Event", {std::to_string(children[8].id), "clicked", "<0>", "0"}));
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "closed", "<0>", "0"}));
+    EXPECT_TRUE(
+        waitUntil([&] { return ReadFile(win).find("device=Laser,PCL,LPT2:") != std::string::npos; },
+                  "Laser made the default"))
+        << ReadFile(win);
+    // The layout follows the choice without being asked.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto now =
+                childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+            return now.size() == 10 &&
+                   now[8].properties.find("toggle-state': <1>") != std::string::npos;
+        },
+        "Laser checked in the layout"));
+    EXPECT_EQ(shownMenus(), 2u) << output();
+}
+
+// One program per login: a second start shows the running one's About window and ends.
+TEST_F(VantrelOnStatusNotifier, ASecondStartShowsTheFirstsAboutWindowEndsWithZeroAndLeavesOneIcon) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    waitForItem();
+    const auto aboutShown = [&] {
+        const auto windows = windowsOf(program_->pid());
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const XWindow& w) { return w.name == "Form1" && w.viewable; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !aboutShown(); }, "the splash gone"));
+
+    RunningProgram second(Launch{executable_,
+                                 {{"VANTREL_WINDIR", folder_.file("windows")},
+                                  {"VANTREL_PRINTERS", "file"},
+                                  {"DBUS_SESSION_BUS_ADDRESS", bus_}},
+                                 folder_.file("second.txt")});
+    const auto status = second.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the second start still runs after 10 s";
+    EXPECT_EQ(*status, 0) << ReadFile(folder_.file("second.txt"));
+    EXPECT_TRUE(waitUntil(aboutShown, "the first start's About window shown"));
+    EXPECT_EQ(RegisteredItems(bus_).size(), 1u);
+    EXPECT_TRUE(program_->running());
 }
 
 // The process of the host, found through its own name on the bus
