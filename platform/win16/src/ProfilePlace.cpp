@@ -22,9 +22,10 @@ std::string environment(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-// The user's configuration folder.
+// The user's configuration folder. A relative XDG_CONFIG_HOME is ignored, as the XDG base
+// directory rules say: it would name a different folder from each working folder.
 fs::path configFolder() {
-    if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty()) {
+    if (const fs::path config = environment("XDG_CONFIG_HOME"); config.is_absolute()) {
         return config;
     }
     return fs::path(environment("HOME")) / ".config";
