@@ -1,12 +1,17 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -302,5 +307,46 @@ TEST_F(ProfileWrite, TwoWritersAndAReaderNeitherLoseAWriteNorSeeAPartialText) {
         }
         EXPECT_EQ(missing, 0) << "writes lost";
         EXPECT_TRUE(ReadFile(file).ends_with(tail));
+    }
+}
+
+// Makes every fsync and fdatasync of this process fail with `error`, as a disk that lost a
+// write reports it late. False where the system refuses the filter.
+bool FailEverySync(int error) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The new text is not known to be on the disk until the flush has succeeded, whichever way
+// the file was written.
+TEST_F(ProfileWrite, AFailedFlushIsAFailedWriteOnBothPaths) {
+    const std::string second = folder.file("second.ini");
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "renamed over");
+        fs::remove(second);
+        if (inPlace) {
+            ASSERT_EQ(::link(file.c_str(), second.c_str()), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::_exit(!FailEverySync(EIO) ? 77 : put("2", file) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << "the system refuses a seccomp filter";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the write was reported done";
     }
 }
