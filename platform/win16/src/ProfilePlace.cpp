@@ -74,7 +74,9 @@ std::optional<std::string> storePathOf(const std::string& path) {
     if (error || !file.has_filename() || !protectedFolder(file.parent_path())) {
         return std::nullopt;
     }
-    if (present(file) && userMayWrite(file, W_OK)) {
+    // Only an ordinary file can be written where it lies; a folder in its place is no file.
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::status(file, ignored)) && userMayWrite(file, W_OK)) {
         return std::nullopt;
     }
     return (configFolder() / "vantrel" / "VirtualStore" / file.parent_path().relative_path() /

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,18 +120,68 @@ TEST_F(ProfilePlace, WritesStayWhereTheyCanBeMadeOrWhereNoFolderIsToBeProtected)
     EXPECT_FALSE(fs::exists(folder.file("config"))) << "nothing went to the store";
 }
 
-TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolder) {
+// The store lies where the XDG base directory rules put the user's configuration, which a
+// relative XDG_CONFIG_HOME does not name; a default beside the executable that cannot be read
+// is no default, and the user's copy starts without it.
+TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolderAndDoesWithoutABrokenDefault) {
+    enum class Default { None, Readable, Unreadable, Folder };
+    const struct {
+        const char* what;
+        std::optional<std::string> config;  // XDG_CONFIG_HOME, else unset
+        Default administrators;
+        std::string store;  // under the test's folder
+        std::string text;
+    } cases[] = {
+        {"set", folder.file("config"), Default::None, "config", "[a]\r\nk=mine\r\n"},
+        {"unset", std::nullopt, Default::None, "home/.config", "[a]\r\nk=mine\r\n"},
+        {"relative", "config", Default::None, "home/.config", "[a]\r\nk=mine\r\n"},
+        {"a default", folder.file("config"), Default::Readable, "config",
+         "[a]\r\nj=1\r\nk=mine\r\n"},
+        {"an unreadable default", folder.file("config"), Default::Unreadable, "config",
+         "[a]\r\nk=mine\r\n"},
+        {"a folder in the default's place", folder.file("config"), Default::Folder, "config",
+         "[a]\r\nk=mine\r\n"},
+    };
     const std::string installed = folder.file("opt/vantrel");
-    fs::create_directories(installed);
-    ASSERT_EQ(::chmod(installed.c_str(), 0555), 0);
-    environment.unset("XDG_CONFIG_HOME");
+    const std::string settings = installed + "/x.INI";
+    const fs::path started = fs::current_path();
+    fs::create_directories(folder.file("cwd"));
+    fs::current_path(folder.file("cwd"));
     environment.set("HOME", folder.file("home"));
-    {
-        const testsupport::PermissionsApply permissions;
-        ASSERT_TRUE(put("k", "1", folder.file("opt/./vantrel/../vantrel/x.INI")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* made : {"config", "home", "opt"}) {
+            ::chmod(folder.file(made).c_str(), 0700);
+            ::chmod(installed.c_str(), 0700);
+            fs::remove_all(folder.file(made));
+        }
+        fs::create_directories(installed);
+        if (c.administrators == Default::Folder) {
+            fs::create_directories(settings);
+        } else if (c.administrators != Default::None) {
+            folder.write("opt/vantrel/x.INI", "[a]\r\nj=1\r\n");
+            ASSERT_EQ(
+                ::chmod(settings.c_str(), c.administrators == Default::Readable ? 0444 : 0000), 0);
+        }
+        ASSERT_EQ(::chmod(installed.c_str(), 0555), 0);
+        if (c.config) {
+            environment.set("XDG_CONFIG_HOME", *c.config);
+        } else {
+            environment.unset("XDG_CONFIG_HOME");
+        }
+        const std::string stored = folder.file(c.store) + "/vantrel/VirtualStore" + settings;
+        {
+            const testsupport::PermissionsApply permissions;
+            EXPECT_EQ(ProfilePath(folder.file("opt/./vantrel/../vantrel/x.INI").c_str()), stored);
+            ASSERT_TRUE(put("k", "mine", settings));
+            EXPECT_EQ(get("k", settings), "mine");
+        }
+        EXPECT_EQ(ReadFile(stored), c.text);
+        EXPECT_EQ(NamesIn(folder.file("cwd")), std::vector<std::string>{})
+            << "nothing lands in the working folder";
     }
-    EXPECT_EQ(ReadFile(folder.file("home/.config/vantrel/VirtualStore") + installed + "/x.INI"),
-              "[a]\r\nk=1\r\n");
+    fs::current_path(started);
+    ::chmod(installed.c_str(), 0700);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 // the Windows folder the printer configuration's section and key, when one is installed, are
 // read, listed and written through it instead of the file.
 //
-// A file named with a folder that the user may not write, and that is missing or read-only
-// itself, lives in the per-user store $XDG_CONFIG_HOME/vantrel/VirtualStore (else
+// A file named with a folder that the user may not write, and that is missing, read-only or
+// no ordinary file itself, lives in the per-user store $XDG_CONFIG_HOME/vantrel/VirtualStore (else
 // ~/.config/vantrel/VirtualStore) under the folder's absolute path: writes go there, and reads
 // take the store's copy while there is one, else the file itself. A file there that cannot be
 // read (or a folder of its name) is no default: the copy then starts empty.
