@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -185,3 +189,36 @@ TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolderAndDoesWithoutABro
 }
 
 }  // namespace
+
+// A read-only file system (an AppImage, a read-only /usr) keeps the user out of the folder as
+// its permissions would. The folder is a small read-only tmpfs in a mount namespace of a child
+// of its own, so nothing stays mounted.
+TEST_F(ProfilePlace, AFileOnAReadOnlyFileSystemLivesInThePerUserStore) {
+    const std::string installed = folder.file("opt/vantrel");
+    const std::string settings = installed + "/x.INI";
+    fs::create_directories(installed);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr int kCannotMount = 77;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("vantrel-test", installed.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            ::_exit(kCannotMount);
+        }
+        folder.write("opt/vantrel/x.INI", "[a]\r\nj=1\r\n");
+        if (::mount(nullptr, installed.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::_exit(kCannotMount);
+        }
+        ::_exit(put("k", "mine", settings) && get("k", settings) == "mine" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no read-only mount can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was refused";
+    EXPECT_EQ(ReadFile(stored(settings)), "[a]\r\nj=1\r\nk=mine\r\n");
+    EXPECT_EQ(NamesIn(installed), std::vector<std::string>{}) << "the mount is gone";
+}
