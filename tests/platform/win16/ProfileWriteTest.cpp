@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,25 @@ using win16::WritePrivateProfileString;
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Makes the system calls of these numbers fail with `error` in this process from now on, as a
+// file system that lacks them or a disk that loses a write would. False where the system
+// refuses the filter.
+bool FailSystemCalls(std::initializer_list<long> numbers, int error) {
+    const auto count = static_cast<unsigned char>(numbers.size());
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    unsigned char index = 0;
+    for (const long number : numbers) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number),
+                                  static_cast<unsigned char>(count - index++), 0));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(
+        BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 class ProfileWrite : public ::testing::Test {
@@ -162,9 +182,10 @@ TEST_F(ProfileWrite, AWriteThatDoesNotFitLeavesTheOldText) {
 }
 
 // Killed before each system call of the write in turn, the name holds the old text or the
-// new one, whole, and never nothing; rewritten in place, a shorter text may still have the
-// blanks behind it that keep the old one out, and nothing else. The next write takes away
-// whatever the killed one left beside the file.
+// new one, whole, and never nothing. Rewritten in place, either may have blanks behind it
+// (the room taken where the file system reserves none, or what a shorter text keeps of the
+// old length until the file is cut), and nothing else. The next write takes away whatever the
+// killed one left beside the file.
 TEST_F(ProfileWrite, AWriteKilledAtAnySystemCallLeavesTheOldOrTheNewTextAndNothingBehind) {
     const std::string oldText = "[a]\r\nk=" + std::string(5000, 'o') + "\r\nold=1\r\n";
     const struct {
@@ -172,11 +193,13 @@ TEST_F(ProfileWrite, AWriteKilledAtAnySystemCallLeavesTheOldOrTheNewTextAndNothi
         bool exists;
         bool inPlace;
         std::size_t newLength;
+        bool reserves;  // whether the file system can reserve room
     } cases[] = {
-        {"a new file", false, false, 7000},
-        {"an existing file", true, false, 7000},
-        {"a longer text in place", true, true, 7000},
-        {"a shorter text in place", true, true, 3000},
+        {"a new file", false, false, 7000, true},
+        {"an existing file", true, false, 7000, true},
+        {"a longer text in place", true, true, 7000, true},
+        {"a longer text in place, no room reserved", true, true, 7000, false},
+        {"a shorter text in place", true, true, 3000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,8 +221,8 @@ TEST_F(ProfileWrite, AWriteKilledAtAnySystemCallLeavesTheOldOrTheNewTextAndNothi
             if (now == oldText || now == newText) {
                 return true;
             }
-            return c.inPlace && now.size() == oldText.size() && now.starts_with(newText) &&
-                   now.find_first_not_of(' ', newText.size()) == std::string::npos;
+            const std::string text = now.substr(0, now.find_last_not_of(' ') + 1);
+            return c.inPlace && (text == oldText || text == newText);
         };
         const std::vector<std::string> alone =
             c.inPlace ? std::vector<std::string>{"second.ini", "settings.ini"}
@@ -207,7 +230,13 @@ TEST_F(ProfileWrite, AWriteKilledAtAnySystemCallLeavesTheOldOrTheNewTextAndNothi
         reset();
         int kills = 0;
         const int status = testsupport::KillAtEachSystemCall(
-            [&] { ::_exit(put(newValue.c_str(), file) ? 0 : 1); }, {},
+            [&] {
+                if (!c.reserves && !FailSystemCalls({SYS_fallocate}, EOPNOTSUPP)) {
+                    ::_exit(77);
+                }
+                ::_exit(put(newValue.c_str(), file) ? 0 : 1);
+            },
+            {},
             [&](int call) {
                 ++kills;
                 if (c.exists || fs::exists(file)) {
@@ -310,22 +339,6 @@ TEST_F(ProfileWrite, TwoWritersAndAReaderNeitherLoseAWriteNorSeeAPartialText) {
     }
 }
 
-// Makes every fsync and fdatasync of this process fail with `error`, as a disk that lost a
-// write reports it late. False where the system refuses the filter.
-bool FailEverySync(int error) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K,
-                 SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
 // The new text is not known to be on the disk until the flush has succeeded, whichever way
 // the file was written.
 TEST_F(ProfileWrite, AFailedFlushIsAFailedWriteOnBothPaths) {
@@ -339,7 +352,9 @@ TEST_F(ProfileWrite, AFailedFlushIsAFailedWriteOnBothPaths) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::_exit(!FailEverySync(EIO) ? 77 : put("2", file) ? 0 : 1);
+            ::_exit(!FailSystemCalls({SYS_fsync, SYS_fdatasync}, EIO) ? 77
+                    : put("2", file)                                  ? 0
+                                                                      : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
