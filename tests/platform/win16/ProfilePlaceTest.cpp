@@ -148,7 +148,11 @@ TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolderAndDoesWithoutABro
     };
     const std::string installed = folder.file("opt/vantrel");
     const std::string settings = installed + "/x.INI";
-    const fs::path started = fs::current_path();
+    // The working folder comes back however the test ends.
+    const struct WorkingFolder {
+        fs::path started = fs::current_path();
+        ~WorkingFolder() { fs::current_path(started); }
+    } workingFolder;
     fs::create_directories(folder.file("cwd"));
     fs::current_path(folder.file("cwd"));
     environment.set("HOME", folder.file("home"));
@@ -184,7 +188,6 @@ TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolderAndDoesWithoutABro
         EXPECT_EQ(NamesIn(folder.file("cwd")), std::vector<std::string>{})
             << "nothing lands in the working folder";
     }
-    fs::current_path(started);
     ::chmod(installed.c_str(), 0700);
 }
 
