@@ -33,23 +33,6 @@ constexpr const char* kShell = "/usr/bin/gnome-shell";
 constexpr const char* kExtension =
     "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com/metadata.json";
 
-// The shell needs a system bus; without eavesdropping allowed it never gets its replies.
-constexpr const char* kSystemBusConfig = R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=@SOCKET@</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-)";
-
 class VantrelOnGnomeShell : public testing::Test {
 protected:
     void SetUp() override {
@@ -59,17 +42,6 @@ protected:
         }
         std::filesystem::create_directories(folder_.path() / "runtime");
         std::filesystem::permissions(folder_.path() / "runtime", std::filesystem::perms::owner_all);
-        std::string config = kSystemBusConfig;
-        const std::string socket = folder_.file("system-bus");
-        config.replace(config.find("@SOCKET@"), 8, socket);
-        folder_.write("system.conf", config);
-        systemBus_ = std::make_unique<RunningProgram>(
-            Launch{"/usr/bin/dbus-daemon",
-                   {},
-                   folder_.file("system-bus.txt"),
-                   {"--config-file=" + folder_.file("system.conf"), "--nofork", "--nopidfile"}});
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }, "the system bus"))
-            << ReadFile(folder_.file("system-bus.txt"));
         // The shell reads its settings from a key file rather than from dconf.
         folder_.write(
             "home/.config/glib-2.0/settings/keyfile",
@@ -79,7 +51,7 @@ protected:
                         {"XDG_CONFIG_HOME", std::nullopt},
                         {"GSETTINGS_BACKEND", "keyfile"},
                         {"DBUS_SESSION_BUS_ADDRESS", session_.address()},
-                        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket},
+                        {"DBUS_SYSTEM_BUS_ADDRESS", systemBus_.address()},
                         {"DISPLAY", std::nullopt},
                         {"WAYLAND_DISPLAY", std::nullopt}};
         shell_ = std::make_unique<RunningProgram>(
@@ -147,7 +119,8 @@ protected:
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
 
     TempFolder folder_;
-    std::unique_ptr<RunningProgram> systemBus_;
+    // The shell needs a system bus; an empty one does.
+    testsupport::OpenBus systemBus_{"system"};
     PrivateBus session_;
     std::map<std::string, std::optional<std::string>> environment_;
     std::unique_ptr<RunningProgram> shell_;

@@ -38,6 +38,7 @@ using testsupport::TempFolder;
 // The menu's fixed items that can be chosen and come before the printers: Close, Shift Icon,
 // About, Fix HPGL.
 constexpr std::size_t kItemsBeforePrinters = 4;
+constexpr std::chrono::milliseconds kGtkMenuOpening{600};
 
 // The date icon re-adds the icon one second after the start.
 constexpr const char* kSettings =
@@ -409,26 +410,6 @@ std::optional<pid_t> hostProcess(const std::string& bus) {
     return std::stoi(reply.substr(number + 7));
 }
 
-// Where the program's yellow printer shows in the host's window: its rightmost column, in
-// the middle of that column's yellow, so that a right-aligned menu has room on its left.
-std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
-    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
-             ++y) {
-            if (screen.at(x, y).yellow()) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        if (top >= 0) {
-            return std::pair{x, (top + bottom) / 2};
-        }
-    }
-    return std::nullopt;
-}
-
 // The host draws the program's menu at its icon; the program lists the printers afresh for
 // it and takes the choice made there.
 TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPrinterChosenIsSet) {
@@ -436,16 +417,11 @@ TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPri
         GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
     }
     const std::string home = folder_.file("home");
-    const std::vector<std::string> printers = testsupport::Lpstat(home, "-e");
-    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
-    const std::string before = testsupport::LpstatDefault(home);
-    std::size_t pick = 0;
-    while (pick < printers.size() &&
-           (printers[pick] == before || printers[pick].find(',') != std::string::npos)) {
-        ++pick;
-    }
-    ASSERT_LT(pick, printers.size());
+    const auto choice = testsupport::PrinterToChoose(home);
+    ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
+    // The date icon's re-add would take the host's menu away with the old item.
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
     start(std::getenv("VANTREL_TEST_SNI_BUS"), "cups");
     waitForItem();
     const auto host = hostProcess(bus_);
@@ -470,17 +446,26 @@ TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPri
         [&](const XWindow& w) { return w.viewable && w.id != bar->id && w.frame.height > 50; },
         "the host's menu");
     ASSERT_TRUE(menu) << output();
-    takeScreenshot("vantrel-sni-host-click-menu");
     EXPECT_TRUE(menu->frame.x <= x && x < menu->frame.right())
         << "the menu stands below the icon: " << menu->frame.x << ".." << menu->frame.right();
     EXPECT_LE(std::abs(menu->frame.y - bar->frame.y - bar->frame.height), 8);
 
-    std::vector<std::string> keys(kItemsBeforePrinters + pick + 1, "Down");
-    keys.push_back("Return");
-    pressKeys(keys);
-    waitUntil([&] { return !isShown(*host, menu->id); }, "the host's menu closed by Return");
-    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == printers[pick]; },
-                          "lpstat -d naming " + printers[pick]))
+    // The menu's lines of text: the fixed items, then the printers.
+    std::vector<Band> lines;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            lines = darkBands(takeScreenshot("vantrel-sni-host-click-menu"), menu->frame);
+            return lines.size() >= kItemsBeforePrinters + choice->printers.size();
+        },
+        "the host's menu drawn"));
+    moveMouse(menu->frame.centreX(), lines[kItemsBeforePrinters + choice->pick].middle());
+    // A GTK menu takes a button's release in its first half second for the end of the click
+    // that opened it, and ignores it: the case itself, not a wait for something to happen.
+    std::this_thread::sleep_for(kGtkMenuOpening);
+    clickMouse(1);
+    waitUntil([&] { return !isShown(*host, menu->id); }, "the host's menu closed by the click");
+    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == choice->name(); },
+                          "lpstat -d naming " + choice->name()))
         << output();
     // This host sends no "opened": the menu it shows is the one kept, and the program builds
     // it afresh for the choice.

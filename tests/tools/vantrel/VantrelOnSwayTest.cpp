@@ -14,6 +14,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "Commands.h"
 #include "ProgramCopy.h"
@@ -36,39 +37,11 @@ using testsupport::TempFolder;
 
 // The menu's items with a text that come before the printers.
 constexpr std::size_t kItemsBeforePrinters = 4;
+constexpr std::chrono::milliseconds kGtkMenuOpening{600};
 constexpr int kBarHeight = 30;
-
-// A session bus that the user nobody may use beside root.
-constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=@SOCKET@</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 bool installed(const char* program) {
     return std::filesystem::exists(program);
-}
-
-std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
-    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
-        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
-             ++y) {
-            if (screen.at(x, y).yellow()) {
-                return std::pair{x - 4, y + 4};
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 class VantrelOnSway : public testing::Test {
@@ -97,19 +70,6 @@ protected:
         fs::permissions(runtime, fs::perms::owner_all);
         runtime_ = runtime.string();
 
-        std::string config = kBusConfig;
-        const std::string socket = folder_.file("bus");
-        config.replace(config.find("@SOCKET@"), 8, socket);
-        folder_.write("bus.conf", config);
-        bus_ = "unix:path=" + socket;
-        daemon_ = std::make_unique<RunningProgram>(
-            Launch{"/usr/bin/dbus-daemon",
-                   {},
-                   folder_.file("bus.txt"),
-                   {"--config-file=" + folder_.file("bus.conf"), "--nofork", "--nopidfile"}});
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(socket); }, "the session bus"))
-            << ReadFile(folder_.file("bus.txt"));
-
         folder_.write("waybar.json",
                       "{\"layer\": \"top\", \"position\": \"top\", \"height\": " +
                           std::to_string(kBarHeight) +
@@ -124,24 +84,16 @@ protected:
                     {"XDG_CONFIG_HOME", std::nullopt},
                     {"DISPLAY", display_.name()},
                     {"WAYLAND_DISPLAY", std::nullopt},
-                    {"DBUS_SESSION_BUS_ADDRESS", bus_},
+                    {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
                     {"WLR_BACKENDS", "x11"},
                     {"WLR_RENDERER", "pixman"},
                     {"WLR_LIBINPUT_NO_DEVICES", "1"}},
                    folder_.file("sway.txt"),
                    {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", "/usr/bin/sway",
                     "-c", folder_.file("sway.conf")}});
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return runCommand({"gdbus", "call", "--address", bus_, "--dest",
-                                   "org.kde.StatusNotifierWatcher", "--object-path",
-                                   "/StatusNotifierWatcher", "--method",
-                                   "org.freedesktop.DBus.Properties.Get",
-                                   "org.kde.StatusNotifierWatcher",
-                                   "IsStatusNotifierHostRegistered"})
-                           .output.find("true") != std::string::npos;
-            },
-            "waybar's tray registered as a StatusNotifier host", std::chrono::seconds(20)))
+        ASSERT_TRUE(waitUntil([&] { return testsupport::HostRegistered(bus_.address()); },
+                              "waybar's tray registered as a StatusNotifier host",
+                              std::chrono::seconds(20)))
             << ReadFile(folder_.file("sway.txt"));
         for (const auto& entry : fs::directory_iterator(runtime)) {
             const std::string name = entry.path().filename().string();
@@ -164,7 +116,7 @@ protected:
                     {"DISPLAY", std::nullopt},
                     {"WAYLAND_DISPLAY", wayland_},
                     {"QT_QPA_PLATFORM", "wayland"},
-                    {"DBUS_SESSION_BUS_ADDRESS", bus_},
+                    {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
                     {"VANTREL_WINDIR", folder_.file("windows")},
                     {"VANTREL_PRINTERS", "cups"},
                     {"VANTREL_TRACE", "1"},
@@ -196,8 +148,7 @@ protected:
     TempFolder folder_;
     testsupport::PrivateDisplay display_;
     std::string runtime_;
-    std::string bus_;
-    std::unique_ptr<RunningProgram> daemon_;
+    testsupport::OpenBus bus_{"session"};
     std::unique_ptr<RunningProgram> sway_;
     std::string wayland_;
     std::string ipc_;
@@ -207,20 +158,13 @@ protected:
 
 TEST_F(VantrelOnSway, WaybarDrawsTheMenuAtTheIconAChoiceThereSetsTheDefaultAndNoWindowIsEmpty) {
     const std::string home = folder_.file("home");
-    const std::vector<std::string> printers = testsupport::Lpstat(home, "-e");
-    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
-    const std::string before = testsupport::LpstatDefault(home);
-    std::size_t pick = 0;
-    while (pick < printers.size() &&
-           (printers[pick] == before || printers[pick].find(',') != std::string::npos)) {
-        ++pick;
-    }
-    ASSERT_LT(pick, printers.size());
+    const auto choice = testsupport::PrinterToChoose(home);
+    ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
     startProgram();
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const std::string& item : RegisteredItems(bus_)) {
+            for (const std::string& item : RegisteredItems(bus_.address())) {
                 if (item.find("-" + std::to_string(program_->pid()) + "-") != std::string::npos) {
                     return true;
                 }
@@ -243,27 +187,24 @@ TEST_F(VantrelOnSway, WaybarDrawsTheMenuAtTheIconAChoiceThereSetsTheDefaultAndNo
         "the program's icon in waybar's tray");
     ASSERT_TRUE(spot);
     const auto [x, y] = *spot;
-    // Below the bar and the title of the tiled splash, where sway shows nothing but the
-    // splash's empty tile until the menu comes.
-    const Rect belowIcon{x - 200, kBarHeight + 30, 220, 200};
-    const int darkBefore = takeScreenshot("vantrel-sway-before").count(belowIcon, &Pixel::dark);
     moveMouse(x, y);
     clickMouse(1);
+    // The menu's lines of text below the icon: the fixed items, then the printers.
+    std::vector<Band> lines;
     ASSERT_TRUE(waitUntil(
         [&] {
-            return takeScreenshot("vantrel-sway-menu").count(belowIcon, &Pixel::dark) >
-                   darkBefore + 40;
+            lines =
+                darkBands(takeScreenshot("vantrel-sway-menu"), Rect{x - 150, kBarHeight, 140, 300});
+            return lines.size() >= kItemsBeforePrinters + choice->printers.size();
         },
-        "waybar's menu drawn below the icon"));
-
-    // The menu's lines of text: the fixed items, then the printers.
-    const std::vector<Band> lines =
-        darkBands(takeScreenshot("vantrel-sway-menu"), Rect{x - 150, kBarHeight, 140, 300});
-    ASSERT_GE(lines.size(), kItemsBeforePrinters + printers.size());
-    moveMouse(x - 100, lines[kItemsBeforePrinters + pick].middle());
+        "waybar's menu drawn"));
+    moveMouse(x - 100, lines[kItemsBeforePrinters + choice->pick].middle());
+    // A GTK menu takes a button's release in its first half second for the end of the click
+    // that opened it, and ignores it: the case itself, not a wait for something to happen.
+    std::this_thread::sleep_for(kGtkMenuOpening);
     clickMouse(1);
-    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == printers[pick]; },
-                          "lpstat -d naming " + printers[pick]))
+    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == choice->name(); },
+                          "lpstat -d naming " + choice->name()))
         << output();
     // waybar sends no "opened": the program builds the menu afresh for the choice.
     EXPECT_NE(output().find("menu shown\n"), std::string::npos) << output();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -173,6 +174,24 @@ Screenshot takeScreenshot(const std::string& name) {
         runCommand({"convert", path, "-depth", "8", "rgb:-"}, std::chrono::seconds(10));
     EXPECT_EQ(pixels.exitStatus, 0) << "convert could not read " << path;
     return {width, height, pixels.output};
+}
+
+std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
+    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
+             ++y) {
+            if (screen.at(x, y).yellow()) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top >= 0) {
+            return std::pair{x, (top + bottom) / 2};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<Band> darkBands(const Screenshot& screen, const Rect& area) {
