@@ -194,7 +194,9 @@ public:
     virtual void showTaskbarButton(std::string_view title, const Image& icon) = 0;
     virtual void hideTaskbarButton() = 0;
 
-    // Modal; they keep the host's pump and timers running while they wait.
+    // Modal; they keep the host's pump and timers running while they wait. A popup menu asked
+    // for at a click on a tray icon whose tray draws the icon's menu itself (a StatusNotifier
+    // host) is shown by the tray, at the icon; the choice made there is the answer all the same.
     virtual std::optional<std::size_t> popupMenu(Point at, MenuAlignment,
                                                  const std::vector<MenuEntry>&) = 0;
     virtual MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageIcon,

@@ -84,9 +84,9 @@ namespace {
 
 // A host that closes its menu as a choice is made may say so before it sends the choice.
 constexpr int kChoiceAfterCloseMs = 500;
-// The program builds its menu at once; a click it does not answer (its icon has no menu)
-// leaves the host's menu as it was.
-constexpr int kBuildPatienceMs = 2000;
+// The program builds its menu at once, within the second its printers may take; a click it
+// does not answer (its icon has no menu) leaves the host's menu as it was.
+constexpr int kBuildPatienceMs = 5000;
 constexpr int kModalRetryMs = 250;
 
 // An underscore marks a mnemonic in a dbusmenu label; ours are shown literally.
