@@ -35,11 +35,6 @@ using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
-// The menu's fixed items that can be chosen and come before the printers: Close, Shift Icon,
-// About, Fix HPGL.
-constexpr std::size_t kItemsBeforePrinters = 4;
-constexpr std::chrono::milliseconds kGtkMenuOpening{600};
-
 // The date icon re-adds the icon one second after the start.
 constexpr const char* kSettings =
     "[Time]\r\nSplashTime=10\r\nCheckTime=100\r\nShiftTime=600\r\n\r\n[Options]\r\nDateIcon=1\r\n";
@@ -458,11 +453,7 @@ TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPri
             return lines.size() >= kItemsBeforePrinters + choice->printers.size();
         },
         "the host's menu drawn"));
-    moveMouse(menu->frame.centreX(), lines[kItemsBeforePrinters + choice->pick].middle());
-    // A GTK menu takes a button's release in its first half second for the end of the click
-    // that opened it, and ignores it: the case itself, not a wait for something to happen.
-    std::this_thread::sleep_for(kGtkMenuOpening);
-    clickMouse(1);
+    chooseInGtkMenu(menu->frame.centreX(), lines[kItemsBeforePrinters + choice->pick].middle());
     waitUntil([&] { return !isShown(*host, menu->id); }, "the host's menu closed by the click");
     EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == choice->name(); },
                           "lpstat -d naming " + choice->name()))

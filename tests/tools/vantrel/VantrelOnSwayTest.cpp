@@ -14,7 +14,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "Commands.h"
 #include "ProgramCopy.h"
@@ -35,9 +34,6 @@ using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
-// The menu's items with a text that come before the printers.
-constexpr std::size_t kItemsBeforePrinters = 4;
-constexpr std::chrono::milliseconds kGtkMenuOpening{600};
 constexpr int kBarHeight = 30;
 
 bool installed(const char* program) {
@@ -198,11 +194,7 @@ TEST_F(VantrelOnSway, WaybarDrawsTheMenuAtTheIconAChoiceThereSetsTheDefaultAndNo
             return lines.size() >= kItemsBeforePrinters + choice->printers.size();
         },
         "waybar's menu drawn"));
-    moveMouse(x - 100, lines[kItemsBeforePrinters + choice->pick].middle());
-    // A GTK menu takes a button's release in its first half second for the end of the click
-    // that opened it, and ignores it: the case itself, not a wait for something to happen.
-    std::this_thread::sleep_for(kGtkMenuOpening);
-    clickMouse(1);
+    chooseInGtkMenu(x - 100, lines[kItemsBeforePrinters + choice->pick].middle());
     EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == choice->name(); },
                           "lpstat -d naming " + choice->name()))
         << output();

@@ -213,6 +213,14 @@ void moveMouse(int x, int y) {
     runOrFail({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
 }
 
+void chooseInGtkMenu(int x, int y) {
+    moveMouse(x, y);
+    // A GTK menu takes a button's release in its first half second for the end of the click
+    // that opened it, and ignores it: the case itself, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    clickMouse(1);
+}
+
 void clickMouse(int button) {
     runOrFail({"xdotool", "click", std::to_string(button)});
 }

@@ -95,6 +95,8 @@ struct Band {
 std::vector<Band> darkBands(const Screenshot&, const Rect& area);
 
 void moveMouse(int x, int y);
+// Chooses the item of a GTK menu (a host's drawing of the program's menu) at the point.
+void chooseInGtkMenu(int x, int y);
 // Presses and releases the button (1 left, 2 middle, 3 right) where the pointer is.
 void clickMouse(int button);
 void pressKeys(const std::vector<std::string>& keys);
