@@ -442,7 +442,7 @@ TEST_F(OwnSchedulerTest, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMoment) {
         EXPECT_LT(Clock::now() - start, kDeadline) << "the choice";
         EXPECT_EQ(said, std::string(program_invocation_short_name) +
                             ": cannot make \"beta\" the default printer: the scheduler at " +
-                            scheduler_->socket() + " did not answer within 0.75 s\n");
+                            scheduler_->socket() + " did not answer within 1.5 s\n");
         EXPECT_EQ(ReadFile(lpoptions()), saved);
 
         start = Clock::now();
