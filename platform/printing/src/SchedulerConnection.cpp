@@ -73,7 +73,7 @@ bool SchedulerConnection::reusable() const {
 IppMessage SchedulerConnection::ask(ipp_t* request, Clock::time_point deadline) {
     refusal_.clear();
     spent_ = Clock::now() >= deadline;
-    if (!connected() || silent_ || broken_ || spent_) {
+    if (!connected() || silent() || broken_ || spent_) {
         ippDelete(request);
         return nullptr;
     }
@@ -177,19 +177,20 @@ std::string SchedulerConnection::failure() const {
         // libcups tells every failed connection as "Host is down", which says nothing more.
         return "cannot connect to " + scheduler;
     }
-    if (silent_ || spent_) {
-        return scheduler + " did not answer within " + seconds(kEventBudget);
-    }
     if (cut_) {
         return scheduler + " did not finish its answer within " + seconds(kEventBudget);
+    }
+    if (silent_ || spent_) {
+        return scheduler + " did not answer within " + seconds(kEventBudget);
     }
     if (!refusal_.empty()) {
         return scheduler + " answered: " + refusal_;
     }
-    if (error_ != 0) {
+    // libcups tells a connection closed or reset by the other end as EPIPE.
+    if (error_ != 0 && error_ != EPIPE) {
         return "the connection to " + scheduler + " failed: " + std::strerror(error_);
     }
-    return scheduler + " ended the connection before it answered";
+    return scheduler + " ended the connection before its answer was whole";
 }
 
 }  // namespace printing

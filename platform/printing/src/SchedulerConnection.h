@@ -39,7 +39,7 @@ public:
     // the scheduler closed it while it was kept.
     bool closedUnanswered() const { return broken_ && !silent_ && !cut_ && refusal_.empty(); }
     // Whether a request went out and nothing more of its answer came before the deadline.
-    bool silent() const { return silent_; }
+    bool silent() const { return silent_ && !cut_; }
     // On a silent connection: whether something came within `msec` after all, the late answer
     // or the end of the connection, which shows that the scheduler runs again.
     bool heardWithin(int msec) const;
