@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "DefaultDestination.h"
 #include "DefaultLine.h"
 #include "DestinationList.h"
 #include "DestinationName.h"
@@ -23,23 +24,6 @@ namespace {
 
 // How long a later call waits for the late answer of a silent scheduler.
 constexpr int kLateAnswerWithinMsec = 100;
-
-// The default that libcups takes from the environment before any lpoptions file.
-struct EnvironmentDefault {
-    const char* variable;
-    std::string name;
-};
-
-std::optional<EnvironmentDefault> environmentDefault() {
-    if (const char* lpdest = std::getenv("LPDEST")) {
-        return EnvironmentDefault{"LPDEST", lpdest};
-    }
-    const char* printer = std::getenv("PRINTER");
-    if (printer != nullptr && std::string_view(printer) != "lp") {
-        return EnvironmentDefault{"PRINTER", printer};
-    }
-    return std::nullopt;
-}
 
 // The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
 // out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
@@ -67,29 +51,6 @@ std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const ch
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// The destination that CUPS programs print to when told no other, as lpstat -d names it: the
-// queue as the scheduler spells it, with the instance as it was given. Only a queue of the
-// scheduler counts.
-std::optional<std::string> effectiveDefault(const std::optional<std::string>& savedDefault,
-                                            const Queues& queues) {
-    std::optional<std::string> wanted;
-    if (auto fromEnvironment = environmentDefault()) {
-        wanted = fromEnvironment->name;
-    } else {
-        wanted = savedDefault ? savedDefault : queues.schedulerDefault;
-    }
-    if (!wanted) {
-        return std::nullopt;
-    }
-    const DestinationName name(*wanted);
-    const cups_dest_t* queue =
-        cupsGetDest(name.printer.c_str(), nullptr, queues.list.count, queues.list.dests);
-    if (queue == nullptr) {
-        return std::nullopt;
-    }
-    return name.instance ? std::string(queue->name) + "/" + *name.instance : queue->name;
-}
-
 PrinterList listingOf(const Queues& queues) {
     SavedDestinations saved = readSavedDestinations();
     const DestinationList all = withQueues(std::move(saved.list), queues.list);
@@ -108,35 +69,6 @@ PrinterList listingOf(const Queues& queues) {
 
 DefaultChange refused(std::string reason) {
     return {false, std::move(reason)};
-}
-
-std::string cannotWrite(const std::string& file, int error) {
-    return "cannot write " + file + ": " + std::strerror(error);
-}
-
-// Changes the user's lpoptions, and puts it back as it was when CUPS programs would still see
-// another default, e.g. when the file written is not the one that decides.
-DefaultChange saveDefault(const std::string& spelt, std::string_view name, const Queues& queues) {
-    const std::string file = userSavedDestinationsFile();
-    int error = 0;
-    const std::optional<std::string> before = readWhole(file, error);
-    if (error == 0) {
-        error = replaceWhole(file, withDefault(before.value_or(""), spelt));
-    }
-    if (error != 0) {
-        return refused(cannotWrite(file, error));
-    }
-    const auto now = effectiveDefault(readSavedDestinations().defaultName, queues);
-    if (now && sameDestination(*now, name)) {
-        return {true, ""};
-    }
-    if (before) {
-        replaceWhole(file, *before);
-    } else {
-        ::unlink(file.c_str());
-    }
-    return refused(now ? "CUPS programs still print to \"" + *now + "\" by default"
-                       : "CUPS programs still see no default");
 }
 
 }  // namespace
@@ -193,7 +125,7 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
     if (!fitsLpoptions(spelt)) {
         return refused("lpoptions cannot hold the name \"" + spelt + "\"");
     }
-    return saveDefault(spelt, name, queues);
+    return saveDefault(userSavedDestinationsFile(), spelt, name, queues);
 }
 
 std::optional<Queues> CupsPrinters::askQueues(std::string& failure) {
