@@ -228,19 +228,9 @@ void onALocalScheduler(const Options& options) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    // A user of one's own: the default goes to this folder's lpoptions, WIN.INI's folder is
-    // here too, and nothing of this machine's CUPS settings counts.
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("vantrel-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home / "windows");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("CUPS_SERVERROOT", home.c_str(), 1);
-    ::setenv("VANTREL_WINDIR", (home / "windows").c_str(), 1);
-    ::unsetenv("LPDEST");
-    ::unsetenv("PRINTER");
+    const BenchUser user;
 
-    acrossAWan(options, home);
+    acrossAWan(options, user.home());
     onALocalScheduler(options);
-    std::filesystem::remove_all(home);
     return 0;
 }

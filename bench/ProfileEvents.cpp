@@ -1,10 +1,28 @@
 #include "ProfileEvents.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "printing/SystemPrinters.h"
 #include "win16/Profile.h"
+
+BenchUser::BenchUser()
+    : home_(std::filesystem::temp_directory_path() /
+            ("vantrel-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(home_ / "windows");
+    ::setenv("HOME", home_.c_str(), 1);
+    ::setenv("CUPS_SERVERROOT", home_.c_str(), 1);
+    ::setenv("VANTREL_WINDIR", (home_ / "windows").c_str(), 1);
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+}
+
+BenchUser::~BenchUser() {
+    std::filesystem::remove_all(home_);
+}
 
 void ClickEvent() {
     const printing::ListingMoment event;
