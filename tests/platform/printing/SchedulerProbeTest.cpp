@@ -91,13 +91,17 @@ TEST(SchedulerProbeTest, ReachesTheHostThatANameWithPortAndVersionGives) {
     const Case cases[] = {
         {server.address(), ""},
         {server.address() + "/version=1.1", ""},
+        {"127.0.0.1/version=1.1", ""},
         {std::nullopt, "ServerName " + server.address() + "/version=1.1\n"},
+        {std::nullopt, "ServerName 127.0.0.1/version=1.1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cupsServer.value_or(c.clientConf));
         TempFolder home;
         ScopedEnvironment environment;
         configureCups(environment, home, home, c.cupsServer, c.clientConf);
+        // Where the name gives no port.
+        environment.set("IPP_PORT", std::to_string(server.port()));
         const int before = server.requests();
         EXPECT_TRUE(onNewThread(
             [] { return printing::schedulerAnswers(printing::configuredScheduler()); }));
