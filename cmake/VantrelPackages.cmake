@@ -52,23 +52,26 @@ place so that no PD, PA or PR coordinate list reaches 1000 commas.")
 
 set(CPACK_DEBIAN_HPGLFIX_PACKAGE_NAME hpglfix)
 set(CPACK_DEBIAN_HPGLFIX_PACKAGE_SECTION graphics)
-# A static filter holds code of the C and C++ libraries it was built with; Built-Using names
-# their source packages, so that a fix to one of them is seen to need a new build. CPack has
-# no variable for that field, so it rides on the line of another.
-get_target_property(hpglfix_link_options hpglfix LINK_OPTIONS)
-if(hpglfix_link_options MATCHES "-static")
-    vantrel_static_sources(built_using libc.a libstdc++.a libgcc_eh.a)
-    string(APPEND CPACK_DEBIAN_HPGLFIX_PACKAGE_SECTION "\nBuilt-Using: ${built_using}")
-endif()
 set(CPACK_COMPONENT_HPGLFIX_DESCRIPTION
     "filter that breaks long HPGL coordinate lists for plotters
 hpglfix copies HPGL from standard input to standard output so that no PD, PA
 or PR coordinate list reaches 1000 commas: every 1000th comma of such a list
 becomes PUPD, which lifts the pen and puts it down again. It fits into a pipe
-or a print queue and needs no desktop.
+or a print queue and needs no desktop.")
+
+# A static filter holds code of the C and C++ libraries it was built with. Its description
+# says so, and Built-Using names their source packages, so that a fix to one of them is seen
+# to need a new build. CPack has no variable for that field, so it rides on the line of
+# another.
+get_target_property(hpglfix_link_options hpglfix LINK_OPTIONS)
+if(hpglfix_link_options MATCHES "-static")
+    string(APPEND CPACK_COMPONENT_HPGLFIX_DESCRIPTION "
 .
 hpglfix is linked statically, so that it starts fast and stays small: a
 security fix of the C library reaches it only with a new build of hpglfix.")
+    vantrel_static_sources(built_using libc.a libstdc++.a libgcc_eh.a)
+    string(APPEND CPACK_DEBIAN_HPGLFIX_PACKAGE_SECTION "\nBuilt-Using: ${built_using}")
+endif()
 
 # What Debian wants beside the files of every package: the copyright in its machine-readable
 # form, the changelog compressed, and the lintian overrides with their reasons.

@@ -2,12 +2,15 @@
 # Makes the Debian packages of this build as "cpack -G DEB" does, checks them with lintian,
 # inspects them with dpkg-deb, unpacks them and runs what they hold, then installs them into
 # a scratch root and removes the program again as "apt remove" does.
-#   check-packages.sh BUILD APP_ID VERSION MODULE (the CUPS module, relative to the prefix)
+#   check-packages.sh BUILD APP_ID VERSION MODULE SHIPPED
+# MODULE is the CUPS module, relative to the prefix; SHIPPED is "yes" for the build that the
+# packages ship (no sanitizers, a static filter), which lintian checks.
 set -euo pipefail
 build=$1
 app=$2
 version=$3
 module=$4
+shipped=$5
 # shellcheck source=/dev/null
 source "$(dirname "$0")/checks.sh"
 
@@ -58,9 +61,12 @@ depends=$(field "$hpglfix" Depends)
 conffiles=$(dpkg-deb --info "$work/out/$vantrel" conffiles 2>&1) || true
 [ "$conffiles" = "/etc/xdg/autostart/$app.desktop" ] || fail "$vantrel declares the conffiles: $conffiles"
 
-# The filter says that it is linked statically, and names the sources of what it holds.
-[[ "$(field "$hpglfix" Description)" =~ "linked statically" ]] || fail "$hpglfix does not say that it is static"
-[[ "$(field "$hpglfix" Built-Using)" =~ ^glibc\ \(=\  ]] || fail "$hpglfix names no C library in Built-Using"
+# The shipped filter says that it is linked statically, and names the sources of what it
+# holds.
+if [ "$shipped" = yes ]; then
+    [[ "$(field "$hpglfix" Description)" =~ "linked statically" ]] || fail "$hpglfix does not say that it is static"
+    [[ "$(field "$hpglfix" Built-Using)" =~ ^glibc\ \(=\  ]] || fail "$hpglfix names no C library in Built-Using"
+fi
 
 # The module is reached by run path: nothing for ldconfig to do, so no maintainer scripts.
 for deb in "$vantrel" "$hpglfix"; do
@@ -68,7 +74,7 @@ for deb in "$vantrel" "$hpglfix"; do
     [ -z "$scripts" ] || fail "$deb has maintainer scripts: ${scripts//$'\n'/ }"
 done
 
-expect_lintian_clean "$work/out/$vantrel" "$work/out/$hpglfix"
+[ "$shipped" != yes ] || expect_lintian_clean "$work/out/$vantrel" "$work/out/$hpglfix"
 
 icons=()
 for size in 16 22 24 32 48 64 128 256; do
