@@ -65,3 +65,19 @@ function(vantrel_install_man_page source component)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
+
+# vantrel_install_binary(TARGET DESTINATION COMPONENT): installs the program or module TARGET
+# into DESTINATION. A stripped installation (cpack, cmake --install --strip) also loses the
+# compilers' version notes in .comment, as Debian's own packages do.
+function(vantrel_install_binary target destination component)
+    install(TARGETS ${target} DESTINATION ${destination} COMPONENT ${component})
+    set(code [[
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@destination@/$<TARGET_FILE_NAME:@target@>"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+    ]])
+    string(CONFIGURE "${code}" code @ONLY)
+    install(CODE "${code}" COMPONENT ${component})
+endfunction()
