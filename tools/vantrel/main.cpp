@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
-constexpr std::string_view kVersion = "vantrel 2.00\n";
+constexpr std::string_view kVersion = "vantrel " VANTREL_VERSION "\n";
 
 int Print(std::string_view text) {
     std::cout << text << std::flush;
