@@ -7,12 +7,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
@@ -55,11 +52,6 @@ std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t out
 
 constexpr std::size_t kMostWorkers = 2;
 
-// How long a thread watches for its turn before it goes to sleep: about what reading or
-// writing one chunk takes, so that in a steady stream nobody sleeps, and waking a sleeping
-// thread, which takes much longer, is left for a stream that stalls.
-constexpr auto kWatchFor = std::chrono::microseconds(50);
-
 struct FreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
 };
@@ -87,12 +79,6 @@ std::size_t ReadSome(Stream in, char* buffer, std::size_t size) {
             Fail("read", in, errno);
         }
     }
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 // One thread is enough where the process may run on one processor only.
@@ -167,28 +153,21 @@ struct StreamRewriter::Turns {
         return stopped.load() || chunk >= end.load() || steps[step].load() == chunk;
     }
 
-    // Returns once chunk `chunk` may take `step`, or there is no more to do.
+    // Returns once chunk `chunk` may take `step`, or there is no more to do. A worker that
+    // waits sleeps: watching for its turn would cost as much processor time as the work.
     void AwaitTurn(Step step, std::uint64_t chunk) {
-        const auto until = std::chrono::steady_clock::now() + kWatchFor;
-        while (!MyTurn(step, chunk)) {
-            if (std::chrono::steady_clock::now() >= until) {
-                std::unique_lock lock(mutex);
-                ++sleepers;
-                turnTaken.wait(lock, [&] { return MyTurn(step, chunk); });
-                --sleepers;
+        for (;;) {
+            const std::uint32_t seen = changes.load();
+            if (MyTurn(step, chunk)) {
                 return;
             }
-            for (int i = 0; i < 32; ++i) {
-                Pause();
-            }
+            changes.wait(seen);
         }
     }
 
     void Wake() {
-        if (sleepers.load() > 0) {
-            const std::lock_guard lock(mutex);
-            turnTaken.notify_all();
-        }
+        changes.fetch_add(1);
+        changes.notify_all();
     }
 
     void Finish(Step step, std::uint64_t chunk) {
@@ -262,9 +241,8 @@ struct StreamRewriter::Turns {
     // A worker failed, so the others stop too.
     std::atomic<bool> stopped{false};
 
-    std::mutex mutex;
-    std::condition_variable turnTaken;
-    std::atomic<int> sleepers{0};
+    // Counts every change of the above, for the waiting worker to sleep on.
+    std::atomic<std::uint32_t> changes{0};
 };
 
 StreamRewriter::StreamRewriter() : turns_(std::make_unique<Turns>()) {}
