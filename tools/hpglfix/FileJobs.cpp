@@ -14,6 +14,7 @@
 
 #include "SignalCleanup.h"
 #include "files/Replacement.h"
+#include "files/WriteAll.h"
 
 namespace hpglfix {
 namespace {
@@ -139,6 +140,8 @@ std::uint64_t ReplaceWith(StreamRewriter& rewriter, Stream in, const std::string
         const std::uint64_t inserted = rewriter.Rewrite(in, {replacement.descriptor(), output});
         replacement.commit();
         return inserted;
+    } catch (const files::WriteError&) {
+        throw;
     } catch (const std::system_error& error) {
         Fail("write", output, error.code().value());
     }
@@ -171,6 +174,8 @@ Outcome FileJobs::Run(const std::string& operand) {
     } catch (const OperandError& error) {
         std::fprintf(stderr, "hpglfix: %s\n", error.what());
     } catch (const StreamError& error) {
+        std::fprintf(stderr, "hpglfix: %s\n", error.what());
+    } catch (const files::WriteError& error) {
         std::fprintf(stderr, "hpglfix: %s\n", error.what());
     }
     return Outcome::Failed;
@@ -230,6 +235,8 @@ Outcome FileJobs::RewriteInPlace(const std::string& file) {
             KeepBackup(input, target, target + *options_.suffix);
         }
         replacement.commit();
+    } catch (const files::WriteError&) {
+        throw;
     } catch (const std::system_error& error) {
         Fail("replace", file, error.code().value());
     }

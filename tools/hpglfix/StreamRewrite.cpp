@@ -12,11 +12,11 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "files/Writing.h"
+#include "files/PagePlacement.h"
+#include "files/WriteAll.h"
 #include "hpgl/HpglRewriter.h"
 
 namespace hpglfix {
@@ -215,7 +215,7 @@ struct StreamRewriter::Turns {
             if (stopped.load()) {
                 return;
             }
-            WriteAll(out, mine.Output());
+            files::WriteAll(out.fd, mine.Output(), out.name);
             Finish(kWrite, chunk);
         }
     }
@@ -291,14 +291,6 @@ std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
         }
     }
     return replacements;
-}
-
-void WriteAll(Stream out, std::string_view bytes) {
-    try {
-        files::WriteAll(out.fd, bytes, out.name);
-    } catch (const std::system_error& error) {
-        Fail("write", out, error.code().value());
-    }
 }
 
 }  // namespace hpglfix
