@@ -170,13 +170,13 @@ namespace {
 // output follows them, never ahead of the input still to be scanned.
 class AheadEmitter {
 public:
-    AheadEmitter(char* chunk, std::size_t settled, std::size_t room)
-        : chunk_(chunk), settled_(settled), room_(room), emitter_(chunk, chunk) {}
+    AheadEmitter(char* chunk, std::size_t aheadFrom, std::size_t room)
+        : chunk_(chunk), aheadFrom_(aheadFrom), room_(room), emitter_(chunk, chunk) {}
 
     void ReplaceAt(const char* comma) {
         if (found == 0) {
-            CopyRun(chunk_ - room_, chunk_, settled_);
-            emitter_ = Emitter(chunk_ + settled_, chunk_ + settled_ - room_);
+            CopyRun(chunk_ - room_, chunk_, aheadFrom_);
+            emitter_ = Emitter(chunk_ + aheadFrom_, chunk_ + aheadFrom_ - room_);
         }
         emitter_.ReplaceAt(comma);
         ++found;
@@ -194,7 +194,7 @@ public:
 
 private:
     char* const chunk_;
-    const std::size_t settled_;
+    const std::size_t aheadFrom_;
     const std::size_t room_;
     Emitter emitter_;
 };
@@ -203,21 +203,21 @@ private:
 
 HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
     char* const end = chunk.data() + chunk.size();
-    Ahead ahead{.settled = chunk.size(), .size = chunk.size(), .front = chunk.data(), .end = end};
+    Ahead ahead{.aheadFrom = chunk.size(), .size = chunk.size(), .front = chunk.data(), .end = end};
     if (chunk.size() < 2) {
         return ahead;
     }
-    ahead.settled = block_scan::FirstListEnd(chunk.subspan(1)) + 1;
-    if (ahead.settled == chunk.size()) {
+    ahead.aheadFrom = block_scan::FirstListEnd(chunk.subspan(1)) + 1;
+    if (ahead.aheadFrom == chunk.size()) {
         return ahead;
     }
     // Entering the list end in the state AfterP or else Idle leaves what the stream's own
     // state would: InList and Idle end the same at a list end.
-    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.settled - 1])) == 'P'
+    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.aheadFrom - 1])) == 'P'
                       ? State::AfterP
                       : State::Idle;
-    AheadEmitter emitter(chunk.data(), ahead.settled, HeadroomFor(MaxReplacements(chunk.size())));
-    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.settled), emitter);
+    AheadEmitter emitter(chunk.data(), ahead.aheadFrom, HeadroomFor(MaxReplacements(chunk.size())));
+    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.aheadFrom), emitter);
     std::tie(ahead.front, ahead.end) = emitter.Finish(end);
     ahead.found = emitter.found;
     return ahead;
@@ -225,8 +225,8 @@ HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
 
 std::size_t HpglRewriter::Join(const Ahead& ahead, std::size_t* offsets) {
     Recorder recorder{ahead.front, offsets};
-    ScanWithBestLanes(state_, commaCount_, {ahead.front, ahead.settled}, recorder);
-    if (ahead.settled < ahead.size) {
+    ScanWithBestLanes(state_, commaCount_, {ahead.front, ahead.aheadFrom}, recorder);
+    if (ahead.aheadFrom < ahead.size) {
         state_ = ahead.state;
         commaCount_ = ahead.commaCount;
     }
@@ -234,7 +234,7 @@ std::size_t HpglRewriter::Join(const Ahead& ahead, std::size_t* offsets) {
 }
 
 std::span<char> HpglRewriter::Output(const Ahead& ahead, std::span<const std::size_t> replaced) {
-    const std::span<char> front = ReplaceInPlace({ahead.front, ahead.settled}, replaced);
+    const std::span<char> front = ReplaceInPlace({ahead.front, ahead.aheadFrom}, replaced);
     return {front.data(), static_cast<std::size_t>(ahead.end - front.data())};
 }
 

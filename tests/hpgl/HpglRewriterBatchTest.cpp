@@ -104,7 +104,7 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         const std::span<char> output = HpglRewriter::Output(ahead, joined);
         ASSERT_TRUE(std::string(output.data(), output.size()) == expected)
             << "chunk of " << size << " bytes at " << at << " rewritten ahead from "
-            << ahead.settled;
+            << ahead.aheadFrom;
         ASSERT_EQ(joined.size() + ahead.found, expectedOffsets.size());
         ASSERT_EQ(joining.state(), byStep.state()) << "after chunk at " << at << " joined";
         // Outside a list the count is left over from the last one, and no longer matters.

@@ -109,18 +109,17 @@ struct Chunk {
 
 }  // namespace
 
-// The workers take the chunks of the stream in turn, each reading, scanning and writing its
-// own: a buffer then stays with one processor from the read to the write, which costs much
-// less than handing it to another. Only the order is shared: the chunks are read, joined to
-// the rewriter's state, which runs from each into the next, and written one after the other,
-// so a worker waits for its turn at each of the three steps. Most of a chunk is rewritten
-// before its turn to join (HpglRewriter::RewriteAhead), while the other worker does its own.
-struct StreamRewriter::Turns {
+// The worker threads and what they share. Each worker reads, scans and writes its own chunks,
+// so that a buffer stays with one processor from the read to the write. They share only the
+// order: chunks are read, joined to the rewriter's state and written one after the other, so a
+// worker waits for its turn at each of the three steps. Most of a chunk is rewritten before its
+// turn to join (HpglRewriter::RewriteAhead).
+struct StreamRewriter::Workers {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
 
-    Turns() : workers(WorkersForThisMachine()), memory(AllocatePages(workers * kBufferSize)) {
-        for (std::size_t i = 0; i < workers; ++i) {
+    Workers() : count(WorkersForThisMachine()), memory(AllocatePages(count * kBufferSize)) {
+        for (std::size_t i = 0; i < count; ++i) {
             chunks[i].buffer = memory.get() + i * kBufferSize;
             chunks[i].data = chunks[i].buffer + kHeadroom;
         }
@@ -184,7 +183,7 @@ struct StreamRewriter::Turns {
 
     void Work(std::size_t worker, Stream in, Stream out) {
         Chunk& mine = chunks[worker];
-        for (std::uint64_t chunk = worker;; chunk += workers) {
+        for (std::uint64_t chunk = worker;; chunk += count) {
             AwaitTurn(kRead, chunk);
             if (!Going(chunk)) {
                 return;
@@ -222,7 +221,7 @@ struct StreamRewriter::Turns {
 
     static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
 
-    const std::size_t workers;
+    const std::size_t count;
     std::unique_ptr<char, FreeBuffer> memory;
     std::array<Chunk, kMostWorkers> chunks;
     // Taken by one worker at a time, in the order of the scan turns.
@@ -245,24 +244,24 @@ struct StreamRewriter::Turns {
     std::atomic<std::uint32_t> changes{0};
 };
 
-StreamRewriter::StreamRewriter() : turns_(std::make_unique<Turns>()) {}
+StreamRewriter::StreamRewriter() : workers_(std::make_unique<Workers>()) {}
 
 StreamRewriter::~StreamRewriter() = default;
 
 std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
-    Turns& turns = *turns_;
-    turns.Start(in, out);
+    Workers& workers = *workers_;
+    workers.Start(in, out);
     std::array<std::exception_ptr, kMostWorkers> errors{};
     const auto work = [&](std::size_t worker) {
         try {
-            turns.Work(worker, in, out);
+            workers.Work(worker, in, out);
         } catch (...) {
             errors[worker] = std::current_exception();
-            turns.Stop();
+            workers.Stop();
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t worker = 1; worker < turns.workers; ++worker) {
+    for (std::size_t worker = 1; worker < workers.count; ++worker) {
         helpers.emplace_back(work, worker);
     }
     work(0);
@@ -274,18 +273,18 @@ std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
             std::rethrow_exception(error);
         }
     }
-    return turns.replacements;
+    return workers.replacements;
 }
 
 std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
-    Turns& turns = *turns_;
-    turns.Start();
-    Chunk& chunk = turns.chunks[0];
+    Workers& workers = *workers_;
+    workers.Start();
+    Chunk& chunk = workers.chunks[0];
     chunk.data = chunk.buffer + kHeadroom;
     std::uint64_t replacements = 0;
     while ((chunk.size = ReadSome(in, chunk.data, kChunkSize)) > 0) {
         replacements +=
-            turns.rewriter.FindReplacements({chunk.data, chunk.size}, chunk.replaced.data());
+            workers.rewriter.FindReplacements({chunk.data, chunk.size}, chunk.replaced.data());
         if (count == Count::UpToTheFirst && replacements > 0) {
             return 1;
         }

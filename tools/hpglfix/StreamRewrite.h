@@ -49,8 +49,8 @@ public:
     std::uint64_t CountReplacements(Stream in, Count count);
 
 private:
-    struct Turns;
-    std::unique_ptr<Turns> turns_;
+    struct Workers;
+    std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace hpglfix

@@ -47,7 +47,7 @@ public:
     // leaves the state after the chunk; and Output completes the rewrite, so that the whole
     // output lies in one piece.
     struct Ahead {
-        std::size_t settled = 0;  // where the part rewritten ahead begins; `size` if none
+        std::size_t aheadFrom = 0;  // where the part rewritten ahead begins; `size` if none
         std::size_t size = 0;
         State state = State::Idle;
         std::uint16_t commaCount = 0;
