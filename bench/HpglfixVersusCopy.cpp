@@ -259,7 +259,8 @@ bool OutputIsRight(const std::string& input, const std::string& output) {
     hpgl::HpglRewriter rewriter;
     rewriter.Start();
     std::vector<char> chunk(kMiB);
-    std::vector<char> expected(hpgl::HpglRewriter::kMaxGrowth * kMiB);
+    std::vector<std::size_t> replaced(hpgl::HpglRewriter::MaxReplacements(kMiB));
+    std::vector<char> expected(hpgl::HpglRewriter::MaxOutput(kMiB));
     std::vector<char> actual(expected.size());
     bool same = true;
     for (;;) {
@@ -267,8 +268,10 @@ bool OutputIsRight(const std::string& input, const std::string& output) {
         if (got < 0) {
             Die(input);
         }
+        const std::span<const char> read(chunk.data(), static_cast<std::size_t>(got));
+        const std::size_t found = rewriter.FindReplacements(read, replaced.data());
         const std::size_t length =
-            rewriter.Rewrite({chunk.data(), static_cast<std::size_t>(got)}, expected.data());
+            hpgl::HpglRewriter::ReplaceInto(read, {replaced.data(), found}, expected.data());
         std::size_t have = 0;
         while (have < length) {
             const ssize_t n = ::read(out, actual.data() + have, length - have);

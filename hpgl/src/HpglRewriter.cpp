@@ -122,12 +122,6 @@ std::string_view HpglRewriter::Step(char c) {
     return {&kEveryByte[byte], 1};
 }
 
-std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
-    Emitter emitter(in.data(), out);
-    ScanWithBestLanes(state_, commaCount_, in, emitter);
-    return static_cast<std::size_t>(emitter.Finish(in.data() + in.size()) - out);
-}
-
 namespace {
 
 // An emitter that has copied what comes before the last replaced comma of `in` to `out`, with
@@ -141,14 +135,17 @@ Emitter EmitUpToTheLastReplacement(const char* in, std::span<const std::size_t> 
     return emitter;
 }
 
-}  // namespace
-
-std::span<char> HpglRewriter::ReplaceInPlace(std::span<char> chunk,
-                                             std::span<const std::size_t> replaced) {
-    char* const start = chunk.data() - HeadroomFor(replaced.size());
+// The output made in the chunk's own buffer, so that it can be written in one piece: the bytes
+// up to the last replaced comma move towards the front, into the room that the caller leaves
+// free right before the chunk, and the rest stays where it is.
+std::span<char> ReplaceInPlace(std::span<char> chunk, std::span<const std::size_t> replaced) {
+    const std::size_t room = HpglRewriter::HeadroomFor(replaced.size());
+    char* const start = chunk.data() - room;
     EmitUpToTheLastReplacement(chunk.data(), replaced, start);
-    return {start, chunk.size() + HeadroomFor(replaced.size())};
+    return {start, chunk.size() + room};
 }
+
+}  // namespace
 
 std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
                                       std::span<const std::size_t> replaced, char* out) {
