@@ -115,6 +115,21 @@ struct NarrowLanes {
         return masks;
     }
 
+    // Only the ends and the commas, which is all that SkipShortLists needs.
+    [[gnu::always_inline]] static BlockMasks EndsAndCommas(const char* block) {
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i aboveAt = _mm_set1_epi8('@' + 1);
+        BlockMasks masks;
+        for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+            const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v);
+            masks.ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
+            masks.commas |= Mask(_mm_cmpeq_epi8(v, comma), lane);
+        }
+        return masks;
+    }
+
     [[gnu::always_inline]] static const char* SkipPlainList(const char* p, const char* end,
                                                             std::uint16_t& count) {
         return narrow::SkipPlainList(p, end, count);
@@ -207,6 +222,16 @@ struct WideLanes {
         return masks;
     }
 
+    [[HPGL_WIDE_TARGET]] static BlockMasks EndsAndCommas(const char* block) {
+        const __m256i comma = _mm256_set1_epi8(',');
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        BlockMasks masks;
+        masks.ends = Mask(ListEnd(low), ListEnd(high));
+        masks.commas = Mask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
+        return masks;
+    }
+
     [[HPGL_WIDE_TARGET]] static const char* SkipPlainList(const char* p, const char* end,
                                                           std::uint16_t& count) {
         return wide::SkipPlainList(p, end, count);
@@ -273,6 +298,34 @@ template <class Sink>
 
 // Without vector instructions every byte takes the one-byte path.
 struct NarrowLanes {};
+
+#endif
+
+#if defined(__SSE2__)
+
+// Skips the lists at the front of `in`, which begins with a list end, as long as none of them
+// can reach the limit, and returns the index of the list end from which the whole scan must go
+// on. A list lies between two ends, so no comma is replaced while fewer than 1000 commas lie
+// between any two ends; that needs the ends and the commas only, which costs a third of the
+// whole scan on plots of short lines.
+template <class Lanes>
+[[gnu::always_inline]] inline std::size_t SkipShortLists(std::span<const char> in) {
+    std::size_t lastEnd = 0;
+    unsigned sinceLastEnd = 0;  // commas
+    for (std::size_t at = 0; in.size() - at >= kBlock; at += kBlock) {
+        // A block holds at most 64 commas.
+        if (sinceLastEnd >= HpglRewriter::kCommasPerList - kBlock) {
+            break;
+        }
+        const BlockMasks masks = Lanes::EndsAndCommas(in.data() + at);
+        const auto last = static_cast<unsigned>(63 - std::countl_zero(masks.ends | 1));
+        const auto after = static_cast<unsigned>(std::popcount(masks.commas >> last));
+        const auto all = static_cast<unsigned>(std::popcount(masks.commas));
+        sinceLastEnd = masks.ends != 0 ? after : sinceLastEnd + all;
+        lastEnd = masks.ends != 0 ? at + last : lastEnd;
+    }
+    return lastEnd;
+}
 
 #endif
 

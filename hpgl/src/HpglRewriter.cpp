@@ -85,6 +85,10 @@ template <class Sink>
                                    std::span<const char> in, Sink& sink) {
     block_scan::Scan<block_scan::WideLanes>(state, count, in, sink);
 }
+
+[[HPGL_WIDE_TARGET]] std::size_t SkipShortListsWide(std::span<const char> in) {
+    return block_scan::SkipShortLists<block_scan::WideLanes>(in);
+}
 #endif
 
 template <class Sink>
@@ -97,6 +101,19 @@ void ScanWithBestLanes(HpglRewriter::State& state, std::uint16_t& count, std::sp
     }
 #endif
     block_scan::Scan<block_scan::NarrowLanes>(state, count, in, sink);
+}
+
+std::size_t SkipShortListsWithBestLanes(std::span<const char> in) {
+#if defined(HPGL_WIDE_VECTORS)
+    if (UseWideVectors()) {
+        return SkipShortListsWide(in);
+    }
+#endif
+#if defined(__SSE2__)
+    return block_scan::SkipShortLists<block_scan::NarrowLanes>(in);
+#else
+    return 0;
+#endif
 }
 
 struct Recorder {
@@ -208,13 +225,15 @@ HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
     if (ahead.aheadFrom == chunk.size()) {
         return ahead;
     }
-    // Entering the list end in the state AfterP or else Idle leaves what the stream's own
-    // state would: InList and Idle end the same at a list end.
-    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.aheadFrom - 1])) == 'P'
+    const std::size_t from =
+        ahead.aheadFrom + SkipShortListsWithBestLanes(chunk.subspan(ahead.aheadFrom));
+    // Entering a list end in the state AfterP or else Idle leaves what the stream's own state
+    // would: InList and Idle end the same at a list end.
+    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[from - 1])) == 'P'
                       ? State::AfterP
                       : State::Idle;
     AheadEmitter emitter(chunk.data(), ahead.aheadFrom, HeadroomFor(MaxReplacements(chunk.size())));
-    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.aheadFrom), emitter);
+    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(from), emitter);
     std::tie(ahead.front, ahead.end) = emitter.Finish(end);
     ahead.found = emitter.found;
     return ahead;
