@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -52,6 +53,9 @@ std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t out
 
 constexpr std::size_t kMostWorkers = 2;
 
+// About what reading a chunk from the page cache takes.
+constexpr auto kWatchFor = std::chrono::microseconds(50);
+
 struct FreeBuffer {
     void operator()(char* buffer) const { std::free(buffer); }
 };
@@ -79,6 +83,12 @@ std::size_t ReadSome(Stream in, char* buffer, std::size_t size) {
             Fail("read", in, errno);
         }
     }
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 // One thread is enough where the process may run on one processor only.
@@ -152,9 +162,17 @@ struct StreamRewriter::Workers {
         return stopped.load() || chunk >= end.load() || steps[step].load() == chunk;
     }
 
-    // Returns once chunk `chunk` may take `step`, or there is no more to do. A worker that
-    // waits sleeps: watching for its turn would cost as much processor time as the work.
+    // Returns once chunk `chunk` may take `step`, or there is no more to do. The turn to write
+    // comes when the other worker's write ends, which takes long, so the worker sleeps at once:
+    // watching would cost as much processor time as the writes. A turn to read or join comes
+    // soon or at once; waking from sleep would then take longer than the wait.
     void AwaitTurn(Step step, std::uint64_t chunk) {
+        if (step != kWrite) {
+            const auto until = std::chrono::steady_clock::now() + kWatchFor;
+            while (!MyTurn(step, chunk) && std::chrono::steady_clock::now() < until) {
+                Pause();
+            }
+        }
         for (;;) {
             const std::uint32_t seen = changes.load();
             if (MyTurn(step, chunk)) {
