@@ -140,8 +140,6 @@ std::uint64_t ReplaceWith(StreamRewriter& rewriter, Stream in, const std::string
         const std::uint64_t inserted = rewriter.Rewrite(in, {replacement.descriptor(), output});
         replacement.commit();
         return inserted;
-    } catch (const files::WriteError&) {
-        throw;
     } catch (const std::system_error& error) {
         Fail("write", output, error.code().value());
     }
@@ -236,7 +234,7 @@ Outcome FileJobs::RewriteInPlace(const std::string& file) {
         }
         replacement.commit();
     } catch (const files::WriteError&) {
-        throw;
+        throw;  // It says which write failed.
     } catch (const std::system_error& error) {
         Fail("replace", file, error.code().value());
     }
