@@ -116,6 +116,32 @@ std::size_t SkipShortListsWithBestLanes(std::span<const char> in) {
 #endif
 }
 
+// Entering a list end in the state AfterP or else Idle leaves what the stream's own state would:
+// InList and Idle end the same at a list end.
+HpglRewriter::State StateBeforeListEnd(const char* end) {
+    return transitions::Fold(static_cast<std::uint8_t>(end[-1])) == 'P'
+               ? HpglRewriter::State::AfterP
+               : HpglRewriter::State::Idle;
+}
+
+// The same as ScanWithBestLanes, but the lists after the first list end that SkipShortLists
+// passes take only its quicker scan.
+template <class Sink>
+void ScanPassingShortLists(HpglRewriter::State& state, std::uint16_t& count,
+                           std::span<const char> in, Sink& sink) {
+    const std::size_t first =
+        in.size() < 2 ? in.size() : block_scan::FirstListEnd(in.subspan(1)) + 1;
+    ScanWithBestLanes(state, count, in.first(first), sink);
+    if (first == in.size()) {
+        return;
+    }
+    const std::size_t from = first + SkipShortListsWithBestLanes(in.subspan(first));
+    if (from != first) {
+        state = StateBeforeListEnd(in.data() + from);
+    }
+    ScanWithBestLanes(state, count, in.subspan(from), sink);
+}
+
 struct Recorder {
     void ReplaceAt(const char* comma) { offsets[found++] = static_cast<std::size_t>(comma - in); }
 
@@ -172,7 +198,7 @@ std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
 
 std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {
     Recorder recorder{in.data(), offsets};
-    ScanWithBestLanes(state_, commaCount_, in, recorder);
+    ScanPassingShortLists(state_, commaCount_, in, recorder);
     return recorder.found;
 }
 
@@ -227,11 +253,7 @@ HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
     }
     const std::size_t from =
         ahead.aheadFrom + SkipShortListsWithBestLanes(chunk.subspan(ahead.aheadFrom));
-    // Entering a list end in the state AfterP or else Idle leaves what the stream's own state
-    // would: InList and Idle end the same at a list end.
-    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[from - 1])) == 'P'
-                      ? State::AfterP
-                      : State::Idle;
+    ahead.state = StateBeforeListEnd(chunk.data() + from);
     AheadEmitter emitter(chunk.data(), ahead.aheadFrom, HeadroomFor(MaxReplacements(chunk.size())));
     ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(from), emitter);
     std::tie(ahead.front, ahead.end) = emitter.Finish(end);

@@ -77,7 +77,10 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         ASSERT_TRUE(std::string(copied.get(), length) == expected)
             << "chunk of " << size << " bytes at " << at << " replaced into a copy";
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
-        ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        // Outside a list the count is left over from the last one, and no longer matters.
+        if (byStep.state() == HpglRewriter::State::InList) {
+            ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        }
 
         // Again exactly the room promised, before the chunk this time.
         const std::size_t room = HpglRewriter::AheadRoom(size);
@@ -92,7 +95,6 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
             << ahead.aheadFrom;
         ASSERT_EQ(joined.size() + ahead.found, expectedOffsets.size());
         ASSERT_EQ(joining.state(), byStep.state()) << "after chunk at " << at << " joined";
-        // Outside a list the count is left over from the last one, and no longer matters.
         if (byStep.state() == HpglRewriter::State::InList) {
             ASSERT_EQ(joining.commaCount(), byStep.commaCount()) << "after chunk at " << at;
         }
