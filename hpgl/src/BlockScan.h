@@ -115,19 +115,17 @@ struct NarrowLanes {
         return masks;
     }
 
-    // Only the ends and the commas, which is all that SkipShortLists needs.
-    [[gnu::always_inline]] static BlockMasks EndsAndCommas(const char* block) {
+    // Only the ends, which is all that SkipShortLists needs.
+    [[gnu::always_inline]] static std::uint64_t Ends(const char* block) {
         const __m128i semicolon = _mm_set1_epi8(';');
-        const __m128i comma = _mm_set1_epi8(',');
         const __m128i aboveAt = _mm_set1_epi8('@' + 1);
-        BlockMasks masks;
+        std::uint64_t ends = 0;
         for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
             const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v);
-            masks.ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
-            masks.commas |= Mask(_mm_cmpeq_epi8(v, comma), lane);
+            ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
         }
-        return masks;
+        return ends;
     }
 
     [[gnu::always_inline]] static const char* SkipPlainList(const char* p, const char* end,
@@ -222,14 +220,10 @@ struct WideLanes {
         return masks;
     }
 
-    [[HPGL_WIDE_TARGET]] static BlockMasks EndsAndCommas(const char* block) {
-        const __m256i comma = _mm256_set1_epi8(',');
+    [[HPGL_WIDE_TARGET]] static std::uint64_t Ends(const char* block) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-        BlockMasks masks;
-        masks.ends = Mask(ListEnd(low), ListEnd(high));
-        masks.commas = Mask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma));
-        return masks;
+        return Mask(ListEnd(low), ListEnd(high));
     }
 
     [[HPGL_WIDE_TARGET]] static const char* SkipPlainList(const char* p, const char* end,
@@ -305,26 +299,30 @@ struct NarrowLanes {};
 
 // Skips the lists at the front of `in`, which begins with a list end, as long as none of them
 // can reach the limit, and returns the index of the list end from which the whole scan must go
-// on. A list lies between two ends, so no comma is replaced while fewer than 1000 commas lie
-// between any two ends; that needs the ends and the commas only, which costs a third of the
-// whole scan on plots of short lines.
+// on. A list lies between two ends, so a list of 1000 commas spans more than 1000 bytes without
+// an end, and with them at least 14 whole blocks. So the ends alone tell where such a list may
+// begin: at the last end before 14 blocks without one. On plots of short lines this costs a
+// fraction of the whole scan.
 template <class Lanes>
 [[gnu::always_inline]] inline std::size_t SkipShortLists(std::span<const char> in) {
-    std::size_t lastEnd = 0;
-    unsigned sinceLastEnd = 0;  // commas
-    for (std::size_t at = 0; in.size() - at >= kBlock; at += kBlock) {
-        // A block holds at most 64 commas.
-        if (sinceLastEnd >= HpglRewriter::kCommasPerList - kBlock) {
-            break;
+    constexpr unsigned kBlocksOfALongList = (HpglRewriter::kCommasPerList - kBlock + 1) / kBlock;
+    static_assert(kBlocksOfALongList == 14);
+    std::size_t lastWithEnd = 0;
+    unsigned withoutEnd = 0;
+    for (std::size_t at = 0; in.size() - at >= kBlock && withoutEnd < kBlocksOfALongList;
+         at += kBlock) {
+        if (Lanes::Ends(in.data() + at) != 0) {
+            lastWithEnd = at;
+            withoutEnd = 0;
+        } else {
+            ++withoutEnd;
         }
-        const BlockMasks masks = Lanes::EndsAndCommas(in.data() + at);
-        const auto last = static_cast<unsigned>(63 - std::countl_zero(masks.ends | 1));
-        const auto after = static_cast<unsigned>(std::popcount(masks.commas >> last));
-        const auto all = static_cast<unsigned>(std::popcount(masks.commas));
-        sinceLastEnd = masks.ends != 0 ? after : sinceLastEnd + all;
-        lastEnd = masks.ends != 0 ? at + last : lastEnd;
     }
-    return lastEnd;
+    if (in.size() < kBlock) {
+        return 0;
+    }
+    const std::uint64_t ends = Lanes::Ends(in.data() + lastWithEnd);
+    return lastWithEnd + static_cast<std::size_t>(63 - std::countl_zero(ends));
 }
 
 #endif

@@ -45,7 +45,8 @@ constexpr std::size_t kBufferSize = kHeadroom + kPage + kChunkSize;
 std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t output) {
     const auto room = reinterpret_cast<std::uintptr_t>(buffer + kHeadroom);
     std::uint64_t shift = files::AlignmentShift(room, output);
-    if ((room + shift - input) % kPage < files::kCloseAhead) {
+    const std::uint64_t readAhead = (room + shift - input) % kPage;
+    if (readAhead != 0 && readAhead < files::kCloseAhead) {
         shift = (shift + kPage - 2 * files::kCloseAhead) % kPage;
     }
     return kHeadroom + shift;
