@@ -1,6 +1,7 @@
 #include "StreamRewrite.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,25 @@ std::size_t ReadSome(Stream in, char* buffer, std::size_t size) {
     }
 }
 
+// Reads `size` bytes at `at`, fewer only where the file ends.
+std::size_t ReadAt(Stream in, char* buffer, std::size_t size, std::uint64_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::pread(in.fd, buffer + got, size - got, static_cast<off_t>(at + got));
+        if (read == 0) {
+            break;
+        }
+        if (read < 0) {
+            if (errno != EINTR) {
+                Fail("read", in, errno);
+            }
+            continue;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
+}
+
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -136,11 +156,24 @@ struct StreamRewriter::Workers {
         }
     }
 
-    // Where the input and the output begin, as far as they are files.
+    // Where the input and the output begin, as far as they are files. A regular file is read
+    // at known places, so that the workers read at the same time; only the places are taken in
+    // turn.
     void Start(Stream in, Stream out) {
         Start();
-        inputPosition = PositionOf(in);
+        inputStart = PositionOf(in);
+        inputPosition = inputStart;
         outputStart = PositionOf(out);
+        struct stat status {};
+        readAtPlaces = ::fstat(in.fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       ::lseek(in.fd, 0, SEEK_CUR) >= 0;
+    }
+
+    // A file read at places is left where the stream's reads would have left it.
+    void LeaveInputAtItsEnd(Stream in) const {
+        if (readAtPlaces) {
+            ::lseek(in.fd, static_cast<off_t>(inputStart + consumed), SEEK_SET);
+        }
     }
 
     static std::uint64_t PositionOf(Stream stream) {
@@ -155,6 +188,7 @@ struct StreamRewriter::Workers {
         end.store(kNoEnd);
         stopped.store(false);
         grown.store(0);
+        consumed = 0;
         replacements = 0;
         rewriter.Start();
     }
@@ -200,6 +234,39 @@ struct StreamRewriter::Workers {
 
     bool Going(std::uint64_t chunk) const { return !stopped.load() && chunk < end.load(); }
 
+    // The first chunk that the input does not reach; a later chunk may find the input's end
+    // first, as they are read at the same time.
+    void EndBefore(std::uint64_t chunk) {
+        std::uint64_t known = end.load();
+        while (chunk < known && !end.compare_exchange_weak(known, chunk)) {
+        }
+    }
+
+    // Returns whether the chunk holds any of the input.
+    bool Read(Chunk& mine, std::uint64_t chunk, Stream in) {
+        const std::uint64_t at = inputPosition;
+        const std::uint64_t expectedOutput =
+            outputStart + at + grown.load(std::memory_order_relaxed);
+        mine.data = mine.buffer + ReadPlace(mine.buffer, at, expectedOutput);
+        if (readAtPlaces) {
+            inputPosition += kChunkSize;
+            Finish(kRead, chunk);
+            mine.size = ReadAt(in, mine.data, kChunkSize, at);
+            if (mine.size < kChunkSize) {
+                EndBefore(mine.size == 0 ? chunk : chunk + 1);
+                Wake();
+            }
+            return mine.size != 0;
+        }
+        mine.size = ReadSome(in, mine.data, kChunkSize);
+        inputPosition += mine.size;
+        if (mine.size == 0) {
+            end.store(chunk);
+        }
+        Finish(kRead, chunk);
+        return mine.size != 0;
+    }
+
     void Work(std::size_t worker, Stream in, Stream out) {
         Chunk& mine = chunks[worker];
         for (std::uint64_t chunk = worker;; chunk += count) {
@@ -207,26 +274,18 @@ struct StreamRewriter::Workers {
             if (!Going(chunk)) {
                 return;
             }
-            const std::uint64_t expectedOutput =
-                outputStart + inputPosition + grown.load(std::memory_order_relaxed);
-            mine.data = mine.buffer + ReadPlace(mine.buffer, inputPosition, expectedOutput);
-            mine.size = ReadSome(in, mine.data, kChunkSize);
-            inputPosition += mine.size;
-            if (mine.size == 0) {
-                end.store(chunk);
-            }
-            Finish(kRead, chunk);
-            if (mine.size == 0) {
+            if (!Read(mine, chunk, in)) {
                 return;
             }
             mine.ahead = HpglRewriter::RewriteAhead({mine.data, mine.size});
             AwaitTurn(kScan, chunk);
-            if (stopped.load()) {
+            if (!Going(chunk)) {
                 return;
             }
             mine.joined = rewriter.Join(mine.ahead, mine.replaced.data());
             const std::size_t found = mine.joined + mine.ahead.found;
             replacements += found;
+            consumed += mine.size;
             grown.fetch_add(HpglRewriter::HeadroomFor(found), std::memory_order_relaxed);
             Finish(kScan, chunk);
             AwaitTurn(kWrite, chunk);
@@ -246,10 +305,13 @@ struct StreamRewriter::Workers {
     // Taken by one worker at a time, in the order of the scan turns.
     HpglRewriter rewriter;
     std::uint64_t replacements = 0;
+    std::uint64_t consumed = 0;
     // Taken by one worker at a time, in the order of the read turns: how far the input has been
-    // read, and where the output began.
+    // read, and where the input and the output began.
     std::uint64_t inputPosition = 0;
+    std::uint64_t inputStart = 0;
     std::uint64_t outputStart = 0;
+    bool readAtPlaces = false;
     // How much longer than its input the output has grown, as far as it is scanned.
     std::atomic<std::uint64_t> grown{0};
 
@@ -287,6 +349,7 @@ std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
     for (std::thread& helper : helpers) {
         helper.join();
     }
+    workers.LeaveInputAtItsEnd(in);
     for (const std::exception_ptr& error : errors) {
         if (error) {
             std::rethrow_exception(error);
