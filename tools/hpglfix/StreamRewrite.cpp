@@ -142,9 +142,10 @@ struct Chunk {
 
 // The worker threads and what they share. Each worker reads, scans and writes its own chunks,
 // so that a buffer stays with one processor from the read to the write. They share only the
-// order: chunks are read, joined to the rewriter's state and written one after the other, so a
-// worker waits for its turn at each of the three steps. Most of a chunk is rewritten before its
-// turn to join (HpglRewriter::RewriteAhead).
+// order: chunks are read (from a regular file, only their places are taken in turn), joined to
+// the rewriter's state and written one after the other, so a worker waits for its turn at each
+// of the three steps. Most of a chunk is rewritten before its turn to join
+// (HpglRewriter::RewriteAhead).
 struct StreamRewriter::Workers {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
@@ -157,8 +158,7 @@ struct StreamRewriter::Workers {
     }
 
     // Where the input and the output begin, as far as they are files. A regular file is read
-    // at known places, so that the workers read at the same time; only the places are taken in
-    // turn.
+    // at known places, so that the workers read at the same time.
     void Start(Stream in, Stream out) {
         Start();
         inputStart = PositionOf(in);
