@@ -8,8 +8,8 @@ class SharedListing;
 
 namespace win16 {
 
-// While one lasts, the profile functions' reads of WIN.INI's printers share one listing of
-// the system's: the program opens one for each event, so that one click asks the system once.
+// While one lasts, the profile functions read WIN.INI's printers from one listing of the
+// system's. The program holds one for each event, so that one click asks the system once.
 class SharedPrinterListing {
 public:
     SharedPrinterListing();
@@ -18,6 +18,7 @@ public:
     ~SharedPrinterListing();
 
 private:
+    // Held by pointer, so that this header's users need nothing of printing.
     std::unique_ptr<printing::SharedListing> listing_;
 };
 
