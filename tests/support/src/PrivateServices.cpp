@@ -51,13 +51,14 @@ std::optional<std::string> watcherProperty(const std::string& address, const std
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(int width, int height) {
     // Xvfb writes the number of its display once it takes connections.
     server_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/Xvfb",
                {},
                folder_.file("display.txt"),
-               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+               {"-displayfd", "1", "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
                folder_.file("xvfb.txt")});
     if (!pollFor([&] { return !firstLine(folder_.file("display.txt")).empty(); },
                  std::chrono::seconds(10))) {
@@ -71,13 +72,13 @@ PrivateDisplay::~PrivateDisplay() {
     server_.reset();
 }
 
-bool PrivateDisplay::startTray() {
+bool PrivateDisplay::startTray(const TrayDock& dock) {
     tray_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/trayer",
                {{"DISPLAY", name_}},
                folder_.file("trayer.txt"),
-               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                "--transparent", "false", "--tint", "0xc0c0c0"}});
+               {"--edge", dock.edge, "--align", dock.align, "--widthtype", "request", "--height",
+                "24", "--transparent", "false", "--tint", "0xc0c0c0"}});
     return pollFor(
         [&] {
             return succeeds(Launch{"/usr/bin/xdotool",
@@ -90,6 +91,16 @@ bool PrivateDisplay::startTray() {
 
 void PrivateDisplay::stopTray() {
     tray_.reset();
+}
+
+bool PrivateDisplay::setWorkArea(int x, int y, int width, int height) {
+    const std::string area = std::to_string(x) + ", " + std::to_string(y) + ", " +
+                             std::to_string(width) + ", " + std::to_string(height);
+    return succeeds(
+        Launch{"/usr/bin/xprop",
+               {{"DISPLAY", name_}},
+               folder_.file("xprop.txt"),
+               {"-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area}});
 }
 
 PrivateBus::PrivateBus() {

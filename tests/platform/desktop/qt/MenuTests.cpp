@@ -3,6 +3,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "DisplayTest.h"
 #include "SampleDesigns.h"
 #include "XWindows.h"
+#include "testsupport/PrivateServices.h"
+#include "testsupport/ScopedEnvironment.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -225,6 +230,137 @@ TEST_F(MenuTest, APopupAskedForWhileTheMenuIsOpenAnswersForItself) {
     const auto chosen = desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu());
     EXPECT_EQ(above, 1u) << "the popup on top answers with its own entry";
     EXPECT_EQ(chosen, 10u) << "the menu below still takes the keys";
+}
+
+// A screen of the test's own with a tray docked on one edge. A window manager keeps a panel
+// free of windows by leaving it out of the work area; Xvfb has none, so the test says so.
+struct PanelledScreen {
+    const char* name;
+    int width;
+    int height;
+    testsupport::TrayDock dock;
+    bool reserved = true;  // whether the work area leaves the panel out
+};
+
+constexpr int kPanelHeight = 24;
+
+class PanelledScreenTest : public MenuTest {
+protected:
+    explicit PanelledScreenTest(PanelledScreen layout) : layout_(std::move(layout)) {}
+
+    void SetUp() override {
+        if (!std::getenv("VANTREL_DISPLAY_READY")) {
+            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set; Xvfb and the "
+                            "tray of these tests are not expected here (scripts/test starts them)";
+        }
+        screen_ = std::make_unique<testsupport::PrivateDisplay>(layout_.width, layout_.height);
+        ASSERT_TRUE(screen_->startTray(layout_.dock)) << "trayer did not start";
+        if (layout_.reserved) {
+            ASSERT_TRUE(
+                screen_->setWorkArea(0, freeTop(), layout_.width, freeBottom() - freeTop()));
+        }
+        environment_.set("DISPLAY", screen_->name());
+        MenuTest::SetUp();
+    }
+
+    bool atTop() const { return layout_.dock.edge == "top"; }
+    int panelTop() const { return atTop() ? 0 : layout_.height - kPanelHeight; }
+    int freeTop() const { return layout_.reserved && atTop() ? kPanelHeight : 0; }
+    int freeBottom() const {
+        return layout_.reserved && !atTop() ? layout_.height - kPanelHeight : layout_.height;
+    }
+
+    // Where the tray shows the icon, once it has taken it in.
+    QRect iconPlace() {
+        QRect place;
+        waitUntil(
+            [&] {
+                const std::vector<QWidget*> icons = shownTrayIcons();
+                if (icons.empty()) {
+                    return false;
+                }
+                place = serverGeometry(*icons.front());
+                return place.top() >= panelTop() && place.bottom() < panelTop() + kPanelHeight;
+            },
+            "the icon in the tray's panel");
+        return place;
+    }
+
+    // Where the X server shows the menu opened at `at`, as the program asks for it.
+    QRect menuPlace(Point at) {
+        QRect place;
+        popUp(at, MenuAlignment::Right, [&](QMenu& menu) {
+            place = serverGeometry(menu);
+            runOrFail({"xdotool", "key", "Escape"});
+        });
+        return place;
+    }
+
+    const PanelledScreen layout_;
+
+private:
+    std::unique_ptr<testsupport::PrivateDisplay> screen_;
+    testsupport::ScopedEnvironment environment_;
+};
+
+class TrayMenuPlacementTest : public PanelledScreenTest,
+                              public ::testing::WithParamInterface<PanelledScreen> {
+protected:
+    TrayMenuPlacementTest() : PanelledScreenTest(GetParam()) {}
+};
+
+// The menu opens below the pointer from a panel at the top and above it from one at the
+// bottom, and stays out of a panel that the work area leaves out; its right edge is at the
+// pointer where the menu fits that way, and otherwise it is moved right just enough.
+TEST_P(TrayMenuPlacementTest, MenuOpenedFromTheIconKeepsThePointerAndThePanelInSight) {
+    QRect menu;
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, 0xFFD02020, 0xFFD02020), "tip",
+                                     {[&](MouseButton, TrayAction action) {
+                                         if (action == TrayAction::Release) {
+                                             menu = menuPlace(desktop->cursorPosition());
+                                         }
+                                     }});
+    const QPoint pointer = iconPlace().center();
+    click(pointer, 3);
+    ASSERT_TRUE(waitUntil([&] { return !menu.isNull(); }, "the menu opened from the tray"));
+
+    if (atTop()) {
+        EXPECT_EQ(menu.top(), std::max(pointer.y(), freeTop())) << "below the pointer";
+    } else {
+        EXPECT_EQ(menu.bottom() + 1, std::min(pointer.y(), freeBottom())) << "above the pointer";
+    }
+    if (menu.width() <= pointer.x()) {
+        EXPECT_EQ(menu.right() + 1, pointer.x()) << "the right edge at the pointer";
+    } else {
+        EXPECT_EQ(menu.left(), 0) << "moved right just enough to fit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TrayMenuPlacementTest,
+    ::testing::Values(PanelledScreen{"TopRight", 1024, 768, {"top", "right"}},
+                      PanelledScreen{"BottomRight", 1024, 768, {"bottom", "right"}},
+                      PanelledScreen{
+                          "BottomRightUnreserved", 1024, 768, {"bottom", "right"}, false},
+                      PanelledScreen{"NarrowBottomLeft", 320, 480, {"bottom", "left"}}),
+    [](const ::testing::TestParamInfo<PanelledScreen>& row) {
+        return std::string(row.param.name);
+    });
+
+class MenuOverABottomPanelTest : public PanelledScreenTest {
+protected:
+    MenuOverABottomPanelTest()
+        : PanelledScreenTest({"BottomRight", 1024, 768, {"bottom", "right"}}) {}
+};
+
+// A menu that would end inside the panel, though on the screen, does not fit below.
+TEST_F(MenuOverABottomPanelTest, MenuThatWouldReachIntoThePanelOpensAbove) {
+    const int height = menuPlace({600, 100}).height();
+    ASSERT_GT(height, kPanelHeight);
+    const Point at{600, layout_.height - height};
+    const QRect menu = menuPlace(at);
+    EXPECT_EQ(menu.bottom() + 1, at.y) << "above the point";
+    EXPECT_EQ(menu.right() + 1, at.x);
 }
 
 }  // namespace
