@@ -121,6 +121,60 @@ TEST_F(MenuTest, EscapeClosesAMenuBeforeTheProgramTurnsActive) {
     EXPECT_FALSE(escape.wasActive) << "the program was active before the key came";
 }
 
+// Counts the closes that Qt asks of a menu.
+class MenuCloses final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && qobject_cast<QMenu*>(watched)) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Qt closes every popup when the application turns inactive, and on X11 it turns inactive a
+// moment after its focus went: after the last menu, that can come once the next one is shown.
+// The menu refuses a close that comes so, when it was shown while the application was active.
+// Here the application turns inactive while such a menu is open: a Qt that no longer asks for
+// the close, or a menu that gives in to it, fails.
+TEST_F(MenuTest, MenuShownWhileActiveStaysOpenWhenTheProgramTurnsInactive) {
+    QWidget window;
+    window.resize(200, 120);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return exposed(&window); }, "the window on the screen"));
+    runOrFail({"xdotool", "windowfocus", std::to_string(window.winId())});
+    ASSERT_TRUE(
+        waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+                  "the program active"));
+    MenuCloses closes;
+    qApp->installEventFilter(&closes);
+    std::optional<FocusTakenAway> elsewhere;
+    bool openWhenInactive = false;
+    WhileModal driver(*desktop, [&] {
+        QMenu* menu = openMenu();
+        if (!menu) {
+            return false;
+        }
+        if (!elsewhere) {
+            elsewhere.emplace();
+            return false;
+        }
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            return false;
+        }
+        openWhenInactive = QApplication::activePopupWidget() == menu && exposed(menu);
+        menu->hide();
+        return true;
+    });
+    EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
+    qApp->removeEventFilter(&closes);
+    EXPECT_GT(closes.count, 0) << "Qt asked no close of the menu when the program turned inactive";
+    EXPECT_TRUE(openWhenInactive) << "the menu closed when the program turned inactive";
+}
+
 TEST_F(MenuTest, EntryChosenByKeyComesBackAsItsIndex) {
     struct Case {
         std::vector<std::string> keys;

@@ -18,6 +18,15 @@ std::string windowId(QWidget& window) {
     return std::to_string(window.winId());
 }
 
+// Sets the keyboard focus from a connection of its own, and waits until the server has done it.
+void setInputFocus(xcb_window_t focus) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    EXPECT_EQ(xcb_connection_has_error(connection), 0) << "no connection to the X server";
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, focus, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     const auto cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
@@ -91,6 +100,14 @@ void sendCloseRequest(QWidget& window) {
     // A round trip, so that the server has sent the event on before the connection goes.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
+}
+
+FocusTakenAway::FocusTakenAway() {
+    setInputFocus(XCB_NONE);
+}
+
+FocusTakenAway::~FocusTakenAway() {
+    setInputFocus(XCB_INPUT_FOCUS_POINTER_ROOT);
 }
 
 }  // namespace desktop::qt::testing

@@ -29,4 +29,15 @@ bool mapped(QWidget& window);
 // Sends WM_DELETE_WINDOW from a connection of its own, as a window manager's close box does.
 void sendCloseRequest(QWidget& window);
 
+// Takes the keyboard focus from every window, as a window of another program does when it
+// takes it; gives it back to the window under the pointer, the rule of a display without a
+// window manager, when it goes.
+class FocusTakenAway {
+public:
+    FocusTakenAway();
+    ~FocusTakenAway();
+    FocusTakenAway(const FocusTakenAway&) = delete;
+    FocusTakenAway& operator=(const FocusTakenAway&) = delete;
+};
+
 }  // namespace desktop::qt::testing
