@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +11,9 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "OwnDisplay.h"
 #include "SampleDesigns.h"
 #include "XWindows.h"
-#include "testsupport/PrivateServices.h"
-#include "testsupport/ScopedEnvironment.h"
 
 namespace desktop::qt::testing {
 namespace {
@@ -303,17 +301,16 @@ protected:
     explicit PanelledScreenTest(PanelledScreen layout) : layout_(std::move(layout)) {}
 
     void SetUp() override {
-        if (!std::getenv("VANTREL_DISPLAY_READY")) {
-            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set; Xvfb and the "
-                            "tray of these tests are not expected here (scripts/test starts them)";
+        if (!OwnDisplay::expected()) {
+            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set (scripts/test "
+                            "starts one)";
         }
-        screen_ = std::make_unique<testsupport::PrivateDisplay>(layout_.width, layout_.height);
-        ASSERT_TRUE(screen_->startTray(layout_.dock)) << "trayer did not start";
+        screen_ = std::make_unique<OwnDisplay>(layout_.width, layout_.height);
+        ASSERT_TRUE(screen_->server.startTray(layout_.dock)) << "trayer did not start";
         if (layout_.reserved) {
             ASSERT_TRUE(
-                screen_->setWorkArea(0, freeTop(), layout_.width, freeBottom() - freeTop()));
+                screen_->server.setWorkArea(0, freeTop(), layout_.width, freeBottom() - freeTop()));
         }
-        environment_.set("DISPLAY", screen_->name());
         MenuTest::SetUp();
     }
 
@@ -353,8 +350,7 @@ protected:
     const PanelledScreen layout_;
 
 private:
-    std::unique_ptr<testsupport::PrivateDisplay> screen_;
-    testsupport::ScopedEnvironment environment_;
+    std::unique_ptr<OwnDisplay> screen_;
 };
 
 class TrayMenuPlacementTest : public PanelledScreenTest,

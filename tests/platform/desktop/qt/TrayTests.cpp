@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "OwnDisplay.h"
 #include "XWindows.h"
 #include "testsupport/PrivateServices.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -20,8 +21,9 @@ constexpr std::uint32_t kBlue = 0xFF2040D0;
 
 class TrayTest : public DisplayTest {
 protected:
-    // The icon's place on the screen, once the tray host has taken it in.
-    QRect waitForEmbeddedIcon() {
+    // The icon's place on the screen, once the tray host whose panel starts at `panelTop` has
+    // taken it in.
+    QRect waitForEmbeddedIcon(int panelTop = 0) {
         QRect place;
         waitUntil(
             [&] {
@@ -30,7 +32,7 @@ protected:
                     return false;
                 }
                 place = serverGeometry(*icons.front());
-                return place.top() < 24 && place.left() > 512;
+                return place.top() >= panelTop && place.top() < panelTop + 24 && place.left() > 512;
             },
             "the tray host shows the icon");
         return place;
@@ -107,6 +109,40 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
         expected.push_back(colour == kRed ? 1 : 2);
     }
     EXPECT_EQ(clickedIcon, expected);
+}
+
+// The desktop on an X server of the test's own, with a tray at the top from the start.
+class TrayTakenOverTest : public TrayTest {
+protected:
+    void SetUp() override {
+        if (!OwnDisplay::expected()) {
+            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set (scripts/test "
+                            "starts one)";
+        }
+        screen = std::make_unique<OwnDisplay>();
+        ASSERT_TRUE(screen->server.startTray()) << "trayer did not start";
+        TrayTest::SetUp();
+    }
+
+    std::unique_ptr<OwnDisplay> screen;
+};
+
+// A tray that takes the manager selection while the old one still runs has never seen the
+// icon, though there was no moment without a tray: the icon asks it to dock.
+TEST_F(TrayTakenOverTest, IconAsksATrayThatTakesOverWithNoGapToDockIt) {
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    ASSERT_FALSE(waitForEmbeddedIcon().isNull());
+    TrayTakingOver newTray;
+    std::vector<std::uint32_t> requests;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            requests = newTray.dockRequests();
+            return !requests.empty();
+        },
+        "the icon asks the new tray to dock it"));
+    const QWidget* asked = topLevelNamed(QStringLiteral("vantrelTrayIcon"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(requests, std::vector<std::uint32_t>{static_cast<std::uint32_t>(asked->winId())});
 }
 
 // The desktop's session bus is one of the test's own, on which a StatusNotifier host runs

@@ -5,6 +5,8 @@
 
 #include <QRect>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,24 @@ public:
     ~FocusTakenAway();
     FocusTakenAway(const FocusTakenAway&) = delete;
     FocusTakenAway& operator=(const FocusTakenAway&) = delete;
+};
+
+// An XEmbed tray that takes the tray over from the one running, as a tray that starts does,
+// and notes the windows that ask it to dock them; it takes none in.
+class TrayTakingOver {
+public:
+    TrayTakingOver();
+    ~TrayTakingOver();
+    TrayTakingOver(const TrayTakingOver&) = delete;
+    TrayTakingOver& operator=(const TrayTakingOver&) = delete;
+
+    // The windows that asked so far.
+    const std::vector<std::uint32_t>& dockRequests();
+
+private:
+    struct X;
+    std::unique_ptr<X> x_;
+    std::vector<std::uint32_t> requests_;
 };
 
 }  // namespace desktop::qt::testing
