@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -187,6 +191,98 @@ TEST_F(TrayWithPassingHostTest, IconFollowsAHostReplacedAtOnceAndThenTheXEmbedTr
 
     session->stopHost();
     EXPECT_TRUE(waitUntil([] { return iconInXEmbedTray(); }, "the icon in the XEmbed tray"));
+}
+
+// A StatusNotifier watcher of the test's own, which knows of a host from the moment it appears
+// and never signals one, and which answers the first `refusals` registrations with the error
+// of a watcher that owns its name before it serves its object.
+class ScriptedWatcher final : public QDBusVirtualObject {
+public:
+    ScriptedWatcher(const std::string& address, int refusals)
+        : bus_(QDBusConnection::connectToBus(QString::fromStdString(address), kConnection)),
+          refusals_(refusals) {}
+
+    ~ScriptedWatcher() override {
+        bus_.unregisterService(kService);
+        bus_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(kConnection);
+    }
+
+    bool appear() {
+        return bus_.registerVirtualObject(kPath, this) && bus_.registerService(kService);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+            if (refused < refusals_) {
+                ++refused;
+                connection.send(message.createErrorReply(QDBusError::UnknownObject,
+                                                         QStringLiteral("not served yet")));
+            } else {
+                registered.push_back(message.arguments().value(0).toString().toStdString());
+                connection.send(message.createReply());
+            }
+            return true;
+        }
+        if (message.member() == QLatin1String("Get") &&
+            message.arguments().value(1).toString() ==
+                QLatin1String("IsStatusNotifierHostRegistered")) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(true))));
+            return true;
+        }
+        return false;
+    }
+
+    int refused = 0;
+    std::vector<std::string> registered;
+
+private:
+    inline static const QString kConnection = QStringLiteral("scripted-watcher");
+    inline static const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    inline static const QString kPath = QStringLiteral("/StatusNotifierWatcher");
+
+    QDBusConnection bus_;
+    const int refusals_;
+};
+
+// The desktop's session bus is one of the test's own, where no watcher runs until the test's
+// own appears; the XEmbed tray of the test display stays throughout.
+class TrayWithScriptedWatcherTest : public TrayTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) {
+            GTEST_SKIP() << "DISPLAY is not set: these tests need an X display with a tray host "
+                            "(scripts/test starts one)";
+        }
+        session = std::make_unique<testsupport::PrivateBus>();
+        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
+        TrayTest::SetUp();
+    }
+
+    std::unique_ptr<testsupport::PrivateBus> session;
+    testsupport::ScopedEnvironment environment;
+};
+
+// Such a watcher is heard of only by its name's new owner: the icon leaves the XEmbed tray.
+TEST_F(TrayWithScriptedWatcherTest, WatcherThatAppearsKnowingAHostTakesTheIcon) {
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    ASSERT_FALSE(waitForEmbeddedIcon().isNull());
+    ScriptedWatcher watcher(session->address(), 0);
+    ASSERT_TRUE(watcher.appear());
+    EXPECT_TRUE(
+        waitUntil([&] { return watcher.registered.size() == 1 && shownTrayIcons().empty(); },
+                  "the icon registered with the watcher alone"));
+}
+
+TEST_F(TrayWithScriptedWatcherTest, WatcherThatRefusesTheFirstRegistrationIsAskedAgain) {
+    ScriptedWatcher watcher(session->address(), 1);
+    ASSERT_TRUE(watcher.appear());
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    EXPECT_TRUE(waitUntil([&] { return watcher.registered.size() == 1; },
+                          "the icon registered after the refusal"));
+    EXPECT_EQ(watcher.refused, 1);
 }
 
 }  // namespace
