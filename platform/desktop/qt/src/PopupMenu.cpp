@@ -117,8 +117,8 @@ void fill(QMenu& menu, const std::vector<MenuEntry>& entries) {
 
 // Qt pushes a menu that does not fit below its point up until it fits, over the point; this
 // one opens above the point instead, so that the pointer, a tray icon and its panel stay in
-// sight. The area that panels reserve counts as not fitting. A menu that fits below is left
-// where Qt puts it.
+// sight, and moves sideways only as far as it must to stay on the pointer's screen. The area
+// that panels reserve counts as not fitting. A menu that fits below is left where Qt puts it.
 QPoint placeFor(const QMenu& menu, Point at, MenuAlignment alignment) {
     const QSize size = menu.sizeHint();
     QPoint place(at.x, at.y);
