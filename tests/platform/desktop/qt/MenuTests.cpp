@@ -321,22 +321,6 @@ protected:
         return layout_.reserved && !atTop() ? layout_.height - kPanelHeight : layout_.height;
     }
 
-    // Where the tray shows the icon, once it has taken it in.
-    QRect iconPlace() {
-        QRect place;
-        waitUntil(
-            [&] {
-                const std::vector<QWidget*> icons = shownTrayIcons();
-                if (icons.empty()) {
-                    return false;
-                }
-                place = serverGeometry(*icons.front());
-                return place.top() >= panelTop() && place.bottom() < panelTop() + kPanelHeight;
-            },
-            "the icon in the tray's panel");
-        return place;
-    }
-
     // Where the X server shows the menu opened at `at`, as the program asks for it.
     QRect menuPlace(Point at) {
         QRect place;
@@ -370,7 +354,7 @@ TEST_P(TrayMenuPlacementTest, MenuOpenedFromTheIconKeepsThePointerAndThePanelInS
                                              menu = menuPlace(desktop->cursorPosition());
                                          }
                                      }});
-    const QPoint pointer = iconPlace().center();
+    const QPoint pointer = waitForIconInPanel(panelTop()).center();
     click(pointer, 3);
     ASSERT_TRUE(waitUntil([&] { return !menu.isNull(); }, "the menu opened from the tray"));
 

@@ -23,29 +23,11 @@ namespace {
 constexpr std::uint32_t kRed = 0xFFD02020;
 constexpr std::uint32_t kBlue = 0xFF2040D0;
 
-class TrayTest : public DisplayTest {
-protected:
-    // The icon's place on the screen, once the tray host whose panel starts at `panelTop` has
-    // taken it in.
-    QRect waitForEmbeddedIcon(int panelTop = 0) {
-        QRect place;
-        waitUntil(
-            [&] {
-                const std::vector<QWidget*> icons = shownTrayIcons();
-                if (icons.empty()) {
-                    return false;
-                }
-                place = serverGeometry(*icons.front());
-                return place.top() >= panelTop && place.top() < panelTop + 24 && place.left() > 512;
-            },
-            "the tray host shows the icon");
-        return place;
-    }
-};
+using TrayTest = DisplayTest;
 
 TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
     auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", {});
-    const QRect place = waitForEmbeddedIcon();
+    const QRect place = waitForIconInPanel();
     // The tray shows the window before its picture is drawn into it.
     const auto shows = [&](std::uint32_t colour, const std::string& name) {
         return waitUntil(
@@ -135,7 +117,7 @@ protected:
 // icon, though there was no moment without a tray: the icon asks it to dock.
 TEST_F(TrayTakenOverTest, IconAsksATrayThatTakesOverWithNoGapToDockIt) {
     auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
-    ASSERT_FALSE(waitForEmbeddedIcon().isNull());
+    ASSERT_FALSE(waitForIconInPanel().isNull());
     TrayTakingOver newTray;
     std::vector<std::uint32_t> requests;
     EXPECT_TRUE(waitUntil(
@@ -149,9 +131,9 @@ TEST_F(TrayTakenOverTest, IconAsksATrayThatTakesOverWithNoGapToDockIt) {
     EXPECT_EQ(requests, std::vector<std::uint32_t>{static_cast<std::uint32_t>(asked->winId())});
 }
 
-// The desktop's session bus is one of the test's own, on which a StatusNotifier host runs
-// from the start; the XEmbed tray of the test display stays throughout.
-class TrayWithPassingHostTest : public TrayTest {
+// The desktop's session bus is one of the test's own; the XEmbed tray of the test display
+// stays throughout.
+class TrayOnItsOwnBusTest : public TrayTest {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) {
@@ -159,10 +141,26 @@ protected:
                             "(scripts/test starts one)";
         }
         session = std::make_unique<testsupport::PrivateBus>();
+        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
+        startOnTheBus();
+        if (!HasFatalFailure()) {
+            TrayTest::SetUp();
+        }
+    }
+
+    // What runs on the bus before the desktop starts.
+    virtual void startOnTheBus() {}
+
+    std::unique_ptr<testsupport::PrivateBus> session;
+    testsupport::ScopedEnvironment environment;
+};
+
+// On the bus a StatusNotifier host runs from the start.
+class TrayWithPassingHostTest : public TrayOnItsOwnBusTest {
+protected:
+    void startOnTheBus() override {
         ASSERT_TRUE(session->startHost())
             << "the host did not register with its watcher: " << session->hostLog();
-        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
-        TrayTest::SetUp();
     }
 
     bool onTheHostAlone() const {
@@ -170,9 +168,6 @@ protected:
     }
 
     static bool iconInXEmbedTray() { return !shownTrayIcons().empty(); }
-
-    std::unique_ptr<testsupport::PrivateBus> session;
-    testsupport::ScopedEnvironment environment;
 };
 
 // The host is replaced by a new one before the desktop has heard that the old one went: when
@@ -247,28 +242,13 @@ private:
     const int refusals_;
 };
 
-// The desktop's session bus is one of the test's own, where no watcher runs until the test's
-// own appears; the XEmbed tray of the test display stays throughout.
-class TrayWithScriptedWatcherTest : public TrayTest {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            GTEST_SKIP() << "DISPLAY is not set: these tests need an X display with a tray host "
-                            "(scripts/test starts one)";
-        }
-        session = std::make_unique<testsupport::PrivateBus>();
-        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
-        TrayTest::SetUp();
-    }
-
-    std::unique_ptr<testsupport::PrivateBus> session;
-    testsupport::ScopedEnvironment environment;
-};
+// No watcher runs on the bus until the test's own appears.
+using TrayWithScriptedWatcherTest = TrayOnItsOwnBusTest;
 
 // Such a watcher is heard of only by its name's new owner: the icon leaves the XEmbed tray.
 TEST_F(TrayWithScriptedWatcherTest, WatcherThatAppearsKnowingAHostTakesTheIcon) {
     auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
-    ASSERT_FALSE(waitForEmbeddedIcon().isNull());
+    ASSERT_FALSE(waitForIconInPanel().isNull());
     ScriptedWatcher watcher(session->address(), 0);
     ASSERT_TRUE(watcher.appear());
     EXPECT_TRUE(
