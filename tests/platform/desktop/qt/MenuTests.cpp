@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,10 @@ struct PanelledScreen {
     testsupport::TrayDock dock;
     bool reserved = true;  // whether the work area leaves the panel out
 };
+
+void PrintTo(const PanelledScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
 
 constexpr int kPanelHeight = 24;
 
