@@ -19,6 +19,7 @@
 namespace desktop::qt::testing {
 namespace {
 
+using samples::framedPicture;
 using samples::item;
 using samples::separator;
 using samples::trayMenu;
