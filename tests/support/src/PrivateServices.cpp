@@ -52,13 +52,16 @@ std::optional<std::string> watcherProperty(const std::string& address, const std
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(int width, int height) {
-    // Xvfb writes the number of its display once it takes connections.
+    // Xvfb writes the number of its display once it takes connections. Without -noreset it
+    // starts afresh whenever its last client leaves, as each xdotool run does, and refuses a
+    // client that connects meanwhile, such as a tray still starting.
     server_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/Xvfb",
                {},
                folder_.file("display.txt"),
                {"-displayfd", "1", "-screen", "0",
-                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"},
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                "-noreset"},
                folder_.file("xvfb.txt")});
     if (!pollFor([&] { return !firstLine(folder_.file("display.txt")).empty(); },
                  std::chrono::seconds(10))) {
@@ -87,6 +90,10 @@ bool PrivateDisplay::startTray(const TrayDock& dock) {
                                    {"search", "--classname", "trayer"}});
         },
         std::chrono::seconds(10));
+}
+
+std::string PrivateDisplay::trayLog() const {
+    return ReadFile(folder_.file("trayer.txt"));
 }
 
 void PrivateDisplay::stopTray() {

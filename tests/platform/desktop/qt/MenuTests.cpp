@@ -312,7 +312,8 @@ protected:
                             "starts one)";
         }
         screen_ = std::make_unique<OwnDisplay>(layout_.width, layout_.height);
-        ASSERT_TRUE(screen_->server.startTray(layout_.dock)) << "trayer did not start";
+        ASSERT_TRUE(screen_->server.startTray(layout_.dock))
+            << "trayer did not start: " << screen_->server.trayLog();
         if (layout_.reserved) {
             ASSERT_TRUE(
                 screen_->server.setWorkArea(0, freeTop(), layout_.width, freeBottom() - freeTop()));

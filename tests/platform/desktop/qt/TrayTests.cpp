@@ -109,7 +109,8 @@ protected:
                             "starts one)";
         }
         screen = std::make_unique<OwnDisplay>();
-        ASSERT_TRUE(screen->server.startTray()) << "trayer did not start";
+        ASSERT_TRUE(screen->server.startTray())
+            << "trayer did not start: " << screen->server.trayLog();
         TrayTest::SetUp();
     }
 

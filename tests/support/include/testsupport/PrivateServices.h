@@ -34,6 +34,8 @@ public:
 
     // An XEmbed tray (trayer), 24 pixels high; false when it has no window within 10 s.
     bool startTray(const TrayDock& dock = {});
+    // What the tray wrote, for a failure's message.
+    std::string trayLog() const;
     // What a window manager tells programs of the area that panels leave free
     // (_NET_WORKAREA); false when xprop fails.
     bool setWorkArea(int x, int y, int width, int height);
