@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "IppGroups.h"
+
 namespace printing {
 namespace {
 
@@ -15,6 +17,9 @@ struct QueueAttributes {
 };
 
 void addQueue(const QueueAttributes& attributes, Queues& queues) {
+    if (*attributes.name == '\0') {
+        return;
+    }
     DestinationList& list = queues.list;
     list.count = cupsAddDest(attributes.name, nullptr, list.count, &list.dests);
     cups_dest_t* queue = cupsGetDest(attributes.name, nullptr, list.count, list.dests);
@@ -40,7 +45,7 @@ const char* stringOf(ipp_attribute_t* attribute) {
 
 }  // namespace
 
-std::optional<Queues> askQueues(SchedulerConnection& connection) {
+std::optional<Queues> askQueues(SchedulerConnection& connection, Clock::time_point deadline) {
     static const char* const kAttributes[] = {"printer-name", "printer-type",
                                               "printer-make-and-model", "device-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -48,11 +53,13 @@ std::optional<Queues> askQueues(SchedulerConnection& connection) {
                   static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    IppMessage answer = connection.ask(request);
+    SchedulerConnection::GroupLimit limit{kPrinterAttributesTag, kMostQueues};
+    IppMessage answer = connection.ask(request, deadline, &limit);
     if (answer == nullptr) {
         return std::nullopt;
     }
     Queues queues;
+    queues.leftOut = limit.leftOut;
     const ipp_status_t status = ippGetStatusCode(answer.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         return queues;
