@@ -1,6 +1,7 @@
 #include "testsupport/PrivateServices.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -172,7 +173,7 @@ std::string PrivateBus::hostLog() const {
 }
 
 bool PrivateBus::hostRegistered() const {
-    return askWatcher().value_or(false);
+    return HostRegistered(address_);
 }
 
 std::optional<bool> PrivateBus::askWatcher() const {
@@ -181,6 +182,46 @@ std::optional<bool> PrivateBus::askWatcher() const {
         return std::nullopt;
     }
     return reply->find("true") != std::string::npos;
+}
+
+OpenBus::OpenBus(const std::string& type) {
+    const std::string socket = folder_.file("socket");
+    folder_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>)" + type + R"(</type>
+  <listen>unix:path=)" + socket + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+)");
+    // Every user reaches the socket through the folder.
+    std::filesystem::permissions(
+        folder_.path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+        std::filesystem::perm_options::add);
+    daemon_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/dbus-daemon",
+               {},
+               folder_.file("daemon.txt"),
+               {"--config-file=" + folder_.file("bus.conf"), "--nofork", "--nopidfile"}});
+    if (!pollFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("dbus-daemon did not start: " +
+                                 ReadFile(folder_.file("daemon.txt")));
+    }
+    address_ = "unix:path=" + socket;
+}
+
+OpenBus::~OpenBus() = default;
+
+bool HostRegistered(const std::string& address) {
+    const auto reply = watcherProperty(address, "IsStatusNotifierHostRegistered");
+    return reply && reply->find("true") != std::string::npos;
 }
 
 std::vector<std::string> RegisteredItems(const std::string& address) {

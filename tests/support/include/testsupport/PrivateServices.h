@@ -82,6 +82,29 @@ private:
     std::string address_;
 };
 
+// A dbus-daemon of its own at a socket in a folder of its own, of the type "system" or
+// "session", that every user may use (a compositor that runs as another user shares it) and
+// that lets its clients eavesdrop (GNOME Shell never gets its replies without).
+class OpenBus {
+public:
+    // Throws std::runtime_error when the bus does not take connections within 10 s.
+    explicit OpenBus(const std::string& type);
+    ~OpenBus();
+    OpenBus(const OpenBus&) = delete;
+    OpenBus& operator=(const OpenBus&) = delete;
+
+    const std::string& address() const { return address_; }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<RunningProgram> daemon_;
+    std::string address_;
+};
+
+// Whether the StatusNotifier watcher on the bus at `address` knows of a host; false while no
+// watcher answers.
+bool HostRegistered(const std::string& address);
+
 // The names of the items that the StatusNotifier watcher on the bus at `address` lists, such
 // as "org.kde.StatusNotifierItem-1234-1"; none when no watcher answers within 5 s.
 std::vector<std::string> RegisteredItems(const std::string& address);
