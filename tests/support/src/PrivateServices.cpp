@@ -52,13 +52,17 @@ std::optional<std::string> watcherProperty(const std::string& address, const std
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay() {
-    // Xvfb writes the number of its display once it takes connections.
+PrivateDisplay::PrivateDisplay(int width, int height) {
+    // Xvfb writes the number of its display once it takes connections. Without -noreset it
+    // starts afresh whenever its last client leaves, as each xdotool run does, and refuses a
+    // client that connects meanwhile, such as a tray still starting.
     server_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/Xvfb",
                {},
                folder_.file("display.txt"),
-               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+               {"-displayfd", "1", "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                "-noreset"},
                folder_.file("xvfb.txt")});
     if (!pollFor([&] { return !firstLine(folder_.file("display.txt")).empty(); },
                  std::chrono::seconds(10))) {
@@ -72,13 +76,13 @@ PrivateDisplay::~PrivateDisplay() {
     server_.reset();
 }
 
-bool PrivateDisplay::startTray() {
+bool PrivateDisplay::startTray(const TrayDock& dock) {
     tray_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/trayer",
                {{"DISPLAY", name_}},
                folder_.file("trayer.txt"),
-               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                "--transparent", "false", "--tint", "0xc0c0c0"}});
+               {"--edge", dock.edge, "--align", dock.align, "--widthtype", "request", "--height",
+                "24", "--transparent", "false", "--tint", "0xc0c0c0"}});
     return pollFor(
         [&] {
             return succeeds(Launch{"/usr/bin/xdotool",
@@ -89,8 +93,22 @@ bool PrivateDisplay::startTray() {
         std::chrono::seconds(10));
 }
 
+std::string PrivateDisplay::trayLog() const {
+    return ReadFile(folder_.file("trayer.txt"));
+}
+
 void PrivateDisplay::stopTray() {
     tray_.reset();
+}
+
+bool PrivateDisplay::setWorkArea(int x, int y, int width, int height) {
+    const std::string area = std::to_string(x) + ", " + std::to_string(y) + ", " +
+                             std::to_string(width) + ", " + std::to_string(height);
+    return succeeds(
+        Launch{"/usr/bin/xprop",
+               {{"DISPLAY", name_}},
+               folder_.file("xprop.txt"),
+               {"-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area}});
 }
 
 PrivateBus::PrivateBus() {

@@ -15,19 +15,30 @@
 
 namespace testsupport {
 
+// Where trayer docks: the screen's edge and the end of it.
+struct TrayDock {
+    std::string edge = "top";  // "top" or "bottom"
+    std::string align = "right";
+};
+
 // Xvfb without a window manager or a tray until startTray().
 class PrivateDisplay {
 public:
     // Throws std::runtime_error when the server does not take connections within 10 s.
-    PrivateDisplay();
+    explicit PrivateDisplay(int width = 1024, int height = 768);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     const std::string& name() const { return name_; }  // such as ":7"
 
-    // An XEmbed tray (trayer) at the top right; false when it has no window within 10 s.
-    bool startTray();
+    // An XEmbed tray (trayer), 24 pixels high; false when it has no window within 10 s.
+    bool startTray(const TrayDock& dock = {});
+    // What the tray wrote, for a failure's message.
+    std::string trayLog() const;
+    // What a window manager tells programs of the area that panels leave free
+    // (_NET_WORKAREA); false when xprop fails.
+    bool setWorkArea(int x, int y, int width, int height);
     void stopTray();
 
 private:
