@@ -30,7 +30,6 @@ namespace {
 using desktop::qt::testing::runCommand;
 using testsupport::Launch;
 using testsupport::ReadFile;
-using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
@@ -158,29 +157,17 @@ TEST_F(VantrelOnSway, WaybarDrawsTheMenuAtTheIconAChoiceThereSetsTheDefaultAndNo
     ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
     startProgram();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::string& item : RegisteredItems(bus_.address())) {
-                if (item.find("-" + std::to_string(program_->pid()) + "-") != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        "the program's item in waybar's tray"))
+    ASSERT_TRUE(
+        waitUntil([&] { return !testsupport::ItemsOf(bus_.address(), program_->pid()).empty(); },
+                  "the program's item in waybar's tray"))
         << output();
     ASSERT_TRUE(waitUntil([&] { return !programViews().empty(); }, "the splash shown"));
     EXPECT_EQ(programViews(), std::vector<std::string>{"Form1"})
         << "the splash is the About window alone";
 
     const Rect bar{0, 0, screenRect().width, kBarHeight};
-    std::optional<std::pair<int, int>> spot;
-    waitUntil(
-        [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-sway-icon"), bar);
-            return spot.has_value();
-        },
-        "the program's icon in waybar's tray");
+    const auto spot =
+        waitForYellowSpot("vantrel-sway-icon", bar, "the program's icon in waybar's tray");
     ASSERT_TRUE(spot);
     const auto [x, y] = *spot;
     moveMouse(x, y);

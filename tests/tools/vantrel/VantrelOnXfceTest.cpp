@@ -31,7 +31,6 @@ namespace {
 using desktop::qt::testing::runCommand;
 using testsupport::Launch;
 using testsupport::ReadFile;
-using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
@@ -211,26 +210,14 @@ TEST_F(VantrelOnXfce, TheStatusTrayDrawsTheMenuAtTheIconWithTheDefaultCheckedAnd
     ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
     startProgram();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::string& item : RegisteredItems(bus_.address())) {
-                if (item.find("-" + std::to_string(program_->pid()) + "-") != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        "the program's item in the Status Tray"))
+    ASSERT_TRUE(
+        waitUntil([&] { return !testsupport::ItemsOf(bus_.address(), program_->pid()).empty(); },
+                  "the program's item in the Status Tray"))
         << output();
 
     const Rect panel{0, 0, screenRect().width, kPanelHeight};
-    std::optional<std::pair<int, int>> spot;
-    waitUntil(
-        [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-xfce-icon"), panel);
-            return spot.has_value();
-        },
-        "the program's icon in the Status Tray");
+    const auto spot =
+        waitForYellowSpot("vantrel-xfce-icon", panel, "the program's icon in the Status Tray");
     ASSERT_TRUE(spot);
     const auto [x, y] = *spot;
     moveMouse(x, y);
