@@ -103,26 +103,13 @@ protected:
     }
 
     void startProgram() {
-        makeOwnFolder(folder_.path() / "program-runtime");
+        auto environment = CupsProgramEnvironment(folder_, bus_.address());
+        environment["DISPLAY"] = std::nullopt;
+        environment["WAYLAND_DISPLAY"] = wayland_;
+        environment["QT_QPA_PLATFORM"] = "wayland";
+        const std::string executable = CopyProgramInto(folder_, kStillSettings);
         program_ = std::make_unique<RunningProgram>(
-            Launch{CopyProgramInto(folder_, kStillSettings),
-                   {{"HOME", folder_.file("home")},
-                    {"XDG_RUNTIME_DIR", folder_.file("program-runtime")},
-                    {"DISPLAY", std::nullopt},
-                    {"WAYLAND_DISPLAY", wayland_},
-                    {"QT_QPA_PLATFORM", "wayland"},
-                    {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
-                    {"VANTREL_WINDIR", folder_.file("windows")},
-                    {"VANTREL_PRINTERS", "cups"},
-                    {"VANTREL_TRACE", "1"},
-                    {"LPDEST", std::nullopt},
-                    {"PRINTER", std::nullopt}},
-                   folder_.file("output.txt")});
-    }
-
-    static void makeOwnFolder(const std::filesystem::path& folder) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            Launch{executable, environment, folder_.file("output.txt")});
     }
 
     // The windows that sway shows for the program: their names, from its tree.

@@ -130,7 +130,7 @@ protected:
         }
         folder_.write("panel-home/.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
                       kPanelSettings);
-        makeOwnFolder(folder_.path() / "panel-runtime");
+        MakeOwnFolder(folder_.path() / "panel-runtime");
         const std::map<std::string, std::optional<std::string>> environment{
             {"HOME", folder_.file("panel-home")},
             {"XDG_RUNTIME_DIR", folder_.file("panel-runtime")},
@@ -163,27 +163,13 @@ protected:
     }
 
     void startProgram() {
-        makeOwnFolder(folder_.path() / "program-runtime");
+        auto environment = CupsProgramEnvironment(folder_, bus_.address());
+        environment["DISPLAY"] = display_.name();
+        environment["WAYLAND_DISPLAY"] = std::nullopt;
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        const std::string executable = CopyProgramInto(folder_, kStillSettings);
         program_ = std::make_unique<RunningProgram>(
-            Launch{CopyProgramInto(folder_, kStillSettings),
-                   {{"HOME", folder_.file("home")},
-                    {"XDG_RUNTIME_DIR", folder_.file("program-runtime")},
-                    {"XDG_CONFIG_HOME", std::nullopt},
-                    {"DISPLAY", display_.name()},
-                    {"WAYLAND_DISPLAY", std::nullopt},
-                    {"QT_QPA_PLATFORM", "xcb"},
-                    {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
-                    {"VANTREL_WINDIR", folder_.file("windows")},
-                    {"VANTREL_PRINTERS", "cups"},
-                    {"VANTREL_TRACE", "1"},
-                    {"LPDEST", std::nullopt},
-                    {"PRINTER", std::nullopt}},
-                   folder_.file("output.txt")});
-    }
-
-    static void makeOwnFolder(const std::filesystem::path& folder) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            Launch{executable, environment, folder_.file("output.txt")});
     }
 
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
