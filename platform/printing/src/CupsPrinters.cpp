@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <utility>
 
 #include "DestinationList.h"
+#include "LocalQueue.h"
+#include "NetworkPrinters.h"
 #include "SavedDestinations.h"
 #include "SchedulerConnection.h"
 #include "SchedulerQueues.h"
@@ -20,6 +23,10 @@ namespace {
 
 // How long a later call waits for the late answer of a silent scheduler.
 constexpr int kLateAnswerWithinMsec = 100;
+// How long the first listing waits for what DNS-SD finds; later ones take the last look.
+constexpr std::chrono::milliseconds kFirstLookWithin{500};
+// How long finding the address of a printer that DNS-SD announced may take.
+constexpr int kResolveWithinMsec = 1000;
 
 // A destination as CUPS names it: "name" or "name/instance".
 struct DestinationName {
@@ -79,6 +86,29 @@ const cups_dest_t* queueOf(const cups_dest_t& dest, const Queues& queues) {
     return cupsGetDest(dest.name, nullptr, queues.list.count, queues.list.dests);
 }
 
+const cups_dest_t* printerNamed(const std::string& name, const DestinationList& list) {
+    return cupsGetDest(name.c_str(), nullptr, list.count, list.dests);
+}
+
+// The printers found on the network join the queues, those with a queue once, so that the
+// list holds what CUPS programs offer the user.
+void addAnnounced(Queues& queues, const DestinationList& announced) {
+    for (const cups_dest_t& printer : announced) {
+        if (printerNamed(printer.name, queues.list) == nullptr) {
+            queues.list.count = cupsCopyDest(const_cast<cups_dest_t*>(&printer), queues.list.count,
+                                             &queues.list.dests);
+        }
+    }
+}
+
+// A printer that DNS-SD announces is described by its announcement, also while CUPS keeps a
+// temporary queue for it, whose make and model is only that of the driver CUPS made.
+const cups_dest_t* describedBy(const cups_dest_t& dest, const Queues& queues,
+                               const DestinationList& announced) {
+    const cups_dest_t* announcement = printerNamed(dest.name, announced);
+    return announcement != nullptr ? announcement : queueOf(dest, queues);
+}
+
 // A saved option comes first, as libcups merges the queue's attributes under it.
 std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const char* option,
                      const char* fallback) {
@@ -89,16 +119,22 @@ std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const ch
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+// The default that the user asked for, before anything is known of the scheduler.
+std::optional<std::string> wantedDefault(const std::optional<std::string>& savedDefault) {
+    if (auto fromEnvironment = environmentDefault()) {
+        return fromEnvironment->name;
+    }
+    return savedDefault;
+}
+
 // The destination that CUPS programs print to when told no other, as lpstat -d names it: the
 // queue as the scheduler spells it, with the instance as it was given. Only a queue of the
-// scheduler counts.
+// scheduler counts, or a printer found on the network among them.
 std::optional<std::string> effectiveDefault(const std::optional<std::string>& savedDefault,
                                             const Queues& queues) {
-    std::optional<std::string> wanted;
-    if (auto fromEnvironment = environmentDefault()) {
-        wanted = fromEnvironment->name;
-    } else {
-        wanted = savedDefault ? savedDefault : queues.schedulerDefault;
+    std::optional<std::string> wanted = wantedDefault(savedDefault);
+    if (!wanted) {
+        wanted = queues.schedulerDefault;
     }
     if (!wanted) {
         return std::nullopt;
@@ -112,20 +148,21 @@ std::optional<std::string> effectiveDefault(const std::optional<std::string>& sa
     return name.instance ? std::string(queue->name) + "/" + *name.instance : queue->name;
 }
 
-PrinterList listOn(SchedulerConnection& connection) {
+PrinterList listOn(SchedulerConnection& connection, const DestinationList& announced) {
     std::optional<Queues> queues = askQueues(connection);
     if (!queues) {
         return {{}, std::nullopt, connection.failure()};
     }
+    addAnnounced(*queues, announced);
     SavedDestinations saved = readSavedDestinations();
     const DestinationList all = withQueues(std::move(saved.list), queues->list);
     PrinterList printers;
     printers.destinations.reserve(static_cast<std::size_t>(all.count));
     for (const cups_dest_t& dest : all) {
-        if (const cups_dest_t* queue = queueOf(dest, *queues)) {
+        if (const cups_dest_t* printer = describedBy(dest, *queues, announced)) {
             printers.destinations.push_back(
-                {fullName(dest), optionOr(dest, *queue, "printer-make-and-model", "Unknown") + "," +
-                                     optionOr(dest, *queue, "device-uri", "none")});
+                {fullName(dest), optionOr(dest, *printer, "printer-make-and-model", "Unknown") +
+                                     "," + optionOr(dest, *printer, "device-uri", "none")});
         }
     }
     printers.defaultName = effectiveDefault(saved.defaultName, *queues);
@@ -136,15 +173,26 @@ DefaultChange refused(std::string reason) {
     return {false, std::move(reason)};
 }
 
-DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view name) {
+DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view name,
+                            const DestinationList& announced) {
     std::optional<Queues> queues = askQueues(connection);
     if (!queues) {
         return refused(connection.failure());
     }
+    // A printer found on the network can be the default only once the scheduler has a queue
+    // for it; it keeps a temporary one while the printer is used.
+    const DestinationName chosen(name);
+    const cups_dest_t* announcement = printerNamed(chosen.printer, announced);
+    if (announcement != nullptr && printerNamed(chosen.printer, queues->list) == nullptr) {
+        if (std::string failure = makeLocalQueue(connection, *announcement, kResolveWithinMsec);
+            !failure.empty()) {
+            return refused(failure);
+        }
+    }
+    addAnnounced(*queues, announced);
     // The whole list goes back to lpoptions, so that saved instances and options stay, also
     // those of printers that are not queues now.
     DestinationList all = withQueues(readSavedDestinations().list, queues->list);
-    const DestinationName chosen(name);
     const cups_dest_t* found =
         cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
     if (found == nullptr || queueOf(*found, *queues) == nullptr) {
@@ -173,9 +221,31 @@ DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view na
     return {true, ""};
 }
 
+// While the user's default is a printer found on the network, its temporary queue is made
+// again whenever the scheduler has taken it away, as it does a minute after the queue's last
+// use: otherwise CUPS programs would print to no default at all.
+void keepDefaultQueue(const DestinationList& announced) {
+    const std::optional<std::string> wanted = wantedDefault(readSavedDestinations().defaultName);
+    if (!wanted) {
+        return;
+    }
+    const cups_dest_t* printer = printerNamed(DestinationName(*wanted).printer, announced);
+    if (printer == nullptr) {
+        return;
+    }
+    SchedulerConnection connection;
+    if (!connection.connected()) {
+        return;
+    }
+    const std::optional<Queues> queues = askQueues(connection);
+    if (queues && printerNamed(printer->name, queues->list) == nullptr) {
+        makeLocalQueue(connection, *printer, kResolveWithinMsec);
+    }
+}
+
 }  // namespace
 
-CupsPrinters::CupsPrinters() = default;
+CupsPrinters::CupsPrinters() : network_(std::make_unique<NetworkPrinters>(keepDefaultQueue)) {}
 CupsPrinters::~CupsPrinters() = default;
 
 PrinterList CupsPrinters::list() {
@@ -184,7 +254,7 @@ PrinterList CupsPrinters::list() {
     if (connection == nullptr) {
         return {{}, std::nullopt, failure};
     }
-    PrinterList printers = listOn(*connection);
+    PrinterList printers = listOn(*connection, network_->found(kFirstLookWithin));
     keepIfSilent(std::move(connection));
     return printers;
 }
@@ -200,7 +270,7 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
     if (connection == nullptr) {
         return refused(failure);
     }
-    DefaultChange change = makeDefaultOn(*connection, name);
+    DefaultChange change = makeDefaultOn(*connection, name, network_->found(kFirstLookWithin));
     keepIfSilent(std::move(connection));
     return change;
 }
