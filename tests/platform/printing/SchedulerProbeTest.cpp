@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CupsTestSupport.h"
+#include "FakeIppServer.h"
 #include "printing/SchedulerProbe.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
@@ -69,6 +70,37 @@ TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
         if (!probed.server.starts_with('/')) {
             EXPECT_EQ(probed.port, libcups.second);
         }
+    }
+}
+
+// libcups takes "host:port/version=1.1" from CUPS_SERVER or ServerName; a probe that missed
+// the server there would leave the printers to WIN.INI although CUPS answers.
+TEST(SchedulerProbeTest, ReachesTheHostThatANameWithPortAndVersionGives) {
+    FakeIppServer server;
+    struct Case {
+        std::optional<std::string> cupsServer;
+        std::string clientConf;
+    };
+    const Case cases[] = {
+        {server.address(), ""},
+        {server.address() + "/version=1.1", ""},
+        {std::nullopt, "ServerName " + server.address() + "/version=1.1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cupsServer.value_or(c.clientConf));
+        TempFolder home;
+        ScopedEnvironment environment;
+        environment.set("HOME", home.path());
+        environment.set("CUPS_SERVERROOT", home.path());
+        c.cupsServer ? environment.set("CUPS_SERVER", *c.cupsServer)
+                     : environment.unset("CUPS_SERVER");
+        if (!c.clientConf.empty()) {
+            home.write(".cups/client.conf", c.clientConf);
+        }
+        const int before = server.requests();
+        EXPECT_TRUE(onNewThread(
+            [] { return printing::schedulerAnswers(printing::configuredScheduler()); }));
+        EXPECT_EQ(server.requests(), before + 1);
     }
 }
 
