@@ -3,12 +3,11 @@
 #include "DestinationList.h"
 
 namespace printing {
-namespace {
 
-// The printer's own address in place of the announcement's service name: the scheduler is
-// given what it can reach without DNS-SD, as libcups gives it. libcups writes it into the
-// destination's "device-uri" when it connects to the printer itself.
-std::string resolvedDeviceUri(const cups_dest_t& announced, Clock::time_point deadline) {
+// libcups tells the address when it connects to the printer, which is not needed here and is
+// given up then.
+std::string resolvedDeviceUri(const cups_dest_t& announced, Clock::time_point deadline,
+                              int* cancel) {
     const auto msec =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (msec <= 0) {
@@ -16,23 +15,28 @@ std::string resolvedDeviceUri(const cups_dest_t& announced, Clock::time_point de
     }
     DestinationList copy;
     copy.count = cupsCopyDest(const_cast<cups_dest_t*>(&announced), 0, &copy.dests);
-    int cancel = 0;
+    std::string resolved;
+    const auto whenConnecting = [](void* uri, unsigned flags, cups_dest_t* dest) -> int {
+        if ((flags & CUPS_DEST_FLAGS_CONNECTING) == 0) {
+            return 1;
+        }
+        const char* now = cupsGetOption("device-uri", dest->num_options, dest->options);
+        *static_cast<std::string*>(uri) = now != nullptr ? now : "";
+        return 0;
+    };
     char resource[1024];
-    http_t* printer = cupsConnectDest(copy.dests, CUPS_DEST_FLAGS_DEVICE, static_cast<int>(msec),
-                                      &cancel, resource, sizeof resource, nullptr, nullptr);
-    if (printer == nullptr) {
-        return "";
-    }
-    httpClose(printer);
-    const char* uri = cupsGetOption("device-uri", copy.dests->num_options, copy.dests->options);
-    return uri != nullptr ? uri : "";
+    httpClose(cupsConnectDest(copy.dests, CUPS_DEST_FLAGS_DEVICE, static_cast<int>(msec), cancel,
+                              resource, sizeof resource, whenConnecting, &resolved));
+    // Still the service's name when it could not be resolved.
+    return resolved.find("._tcp") == std::string::npos ? resolved : "";
 }
-
-}  // namespace
 
 std::string makeLocalQueue(SchedulerConnection& connection, const cups_dest_t& announced,
                            Clock::time_point deadline) {
-    const std::string deviceUri = resolvedDeviceUri(announced, deadline);
+    const char* known = cupsGetOption(kResolvedDeviceUri, announced.num_options, announced.options);
+    int cancel = 0;
+    const std::string deviceUri =
+        known != nullptr ? known : resolvedDeviceUri(announced, deadline, &cancel);
     if (deviceUri.empty()) {
         return std::string("the printer \"") + announced.name +
                "\" cannot be reached on the network";

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "LocalQueue.h"
+#include "SchedulerTimes.h"
+
 namespace printing {
 namespace {
 
@@ -10,6 +13,8 @@ constexpr int kLookWithinMsec = 3000;
 // The pause between two looks, so that a printer that comes or goes shows within a few
 // seconds without the network being asked all the time.
 constexpr std::chrono::milliseconds kBetweenLooks{2000};
+// How long finding one printer's address may take.
+constexpr std::chrono::milliseconds kAddressWithin{5000};
 
 }  // namespace
 
@@ -52,15 +57,54 @@ void NetworkPrinters::lookAgainAndAgain() {
         cupsEnumDests(CUPS_DEST_FLAGS_NONE, kLookWithinMsec, &cancel_, CUPS_PRINTER_DISCOVERED,
                       CUPS_PRINTER_DISCOVERED, keepFound, this);
         lock.lock();
-        found_ = std::move(looking_);
-        looking_ = DestinationList();
-        looked_ = true;
+        const DestinationList unresolved = publish();
+        lock.unlock();
+        addAddresses(unresolved);
+        lock.lock();
         const DestinationList seen = copyOf(found_);
-        changed_.notify_all();
         lock.unlock();
         afterLook_(seen);
         lock.lock();
         changed_.wait_for(lock, kBetweenLooks, [this] { return stopping_; });
+    }
+}
+
+DestinationList NetworkPrinters::publish() {
+    DestinationList unresolved;
+    for (int i = 0; i < looking_.count; ++i) {
+        cups_dest_t& printer = looking_.dests[i];
+        const cups_dest_t* before = cupsGetDest(printer.name, nullptr, found_.count, found_.dests);
+        const char* address =
+            before != nullptr
+                ? cupsGetOption(kResolvedDeviceUri, before->num_options, before->options)
+                : nullptr;
+        if (address != nullptr) {
+            printer.num_options =
+                cupsAddOption(kResolvedDeviceUri, address, printer.num_options, &printer.options);
+        } else {
+            unresolved.count = cupsCopyDest(&printer, unresolved.count, &unresolved.dests);
+        }
+    }
+    found_ = std::move(looking_);
+    looking_ = DestinationList();
+    looked_ = true;
+    changed_.notify_all();
+    return unresolved;
+}
+
+void NetworkPrinters::addAddresses(const DestinationList& unresolved) {
+    for (const cups_dest_t& printer : unresolved) {
+        const std::string address =
+            resolvedDeviceUri(printer, Clock::now() + kAddressWithin, &cancel_);
+        const std::lock_guard lock(mutex_);
+        cups_dest_t* found = cupsGetDest(printer.name, nullptr, found_.count, found_.dests);
+        if (found != nullptr && !address.empty()) {
+            found->num_options = cupsAddOption(kResolvedDeviceUri, address.c_str(),
+                                               found->num_options, &found->options);
+        }
+        if (stopping_) {
+            return;
+        }
     }
 }
 

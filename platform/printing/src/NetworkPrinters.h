@@ -4,7 +4,8 @@
 // them (`lpstat -e`). A look takes about a second, for the announcements to settle, so the
 // looks run one after another on a thread of their own while the program waits, and a click
 // takes what the last look found at once: a printer that comes or goes is seen within a few
-// seconds. No look asks the scheduler anything.
+// seconds. No look asks the scheduler anything. Each printer's own address is found once
+// after the look that first found it, so that a choice need not wait for avahi.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,13 +26,17 @@ public:
     ~NetworkPrinters();
 
     // What the last look found, each with the options "printer-make-and-model" and
-    // "device-uri" of its announcement. Until the first look has ended, waits for it up to
-    // `within`, then takes what it has found so far.
+    // "device-uri" of its announcement, and kResolvedDeviceUri once its address is known. Until the
+    // first look has ended, waits for it up to `within`, then takes what it has found so far.
     DestinationList found(std::chrono::milliseconds within);
 
 private:
     static int keepFound(void* printers, unsigned flags, cups_dest_t* dest);
     void lookAgainAndAgain();
+    // Publishes the running look's finds, with the addresses known from the last; returns
+    // those whose address is still to be found. Called with the mutex held.
+    DestinationList publish();
+    void addAddresses(const DestinationList& unresolved);
 
     std::function<void(const DestinationList&)> afterLook_;
     std::mutex mutex_;
