@@ -1,14 +1,11 @@
 #include "printing/CupsPrinters.h"
 
 #include <cups/cups.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +31,7 @@ constexpr std::chrono::milliseconds kFirstLookWithin{500};
 // The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
 // out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
 // a queue with saved destinations those (the queue and its instances, spelt as saved), else
-// the queue. Only the saved options are there, so that the list can be saved again as it is.
+// the queue. Only the saved options are there.
 DestinationList withQueues(DestinationList saved, const DestinationList& queues) {
     for (const cups_dest_t& queue : queues) {
         // Added only where nothing is saved for the queue.

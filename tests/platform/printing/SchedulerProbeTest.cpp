@@ -16,6 +16,19 @@ namespace {
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
 
+// A user whose CUPS settings are these alone: CUPS_SERVER (unset when none) and the lines of
+// the user's client.conf (none when empty).
+void configureCups(ScopedEnvironment& environment, const TempFolder& home,
+                   const TempFolder& serverRoot, const std::optional<std::string>& cupsServer,
+                   const std::string& userClientConf) {
+    environment.set("HOME", home.path());
+    environment.set("CUPS_SERVERROOT", serverRoot.path());
+    cupsServer ? environment.set("CUPS_SERVER", *cupsServer) : environment.unset("CUPS_SERVER");
+    if (!userClientConf.empty()) {
+        home.write(".cups/client.conf", userClientConf);
+    }
+}
+
 // The question at start goes where libcups would send the printers' requests later, so the
 // probe must read the same settings as libcups does.
 TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
@@ -50,14 +63,8 @@ TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
         TempFolder home;
         TempFolder serverRoot;
         ScopedEnvironment environment;
-        environment.set("HOME", home.path());
-        environment.set("CUPS_SERVERROOT", serverRoot.path());
-        c.cupsServer ? environment.set("CUPS_SERVER", *c.cupsServer)
-                     : environment.unset("CUPS_SERVER");
+        configureCups(environment, home, serverRoot, c.cupsServer, c.userClientConf);
         c.ippPort ? environment.set("IPP_PORT", *c.ippPort) : environment.unset("IPP_PORT");
-        if (!c.userClientConf.empty()) {
-            home.write(".cups/client.conf", c.userClientConf);
-        }
         if (!c.siteClientConf.empty()) {
             serverRoot.write("client.conf", c.siteClientConf);
         }
@@ -84,19 +91,17 @@ TEST(SchedulerProbeTest, ReachesTheHostThatANameWithPortAndVersionGives) {
     const Case cases[] = {
         {server.address(), ""},
         {server.address() + "/version=1.1", ""},
+        {"127.0.0.1/version=1.1", ""},
         {std::nullopt, "ServerName " + server.address() + "/version=1.1\n"},
+        {std::nullopt, "ServerName 127.0.0.1/version=1.1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cupsServer.value_or(c.clientConf));
         TempFolder home;
         ScopedEnvironment environment;
-        environment.set("HOME", home.path());
-        environment.set("CUPS_SERVERROOT", home.path());
-        c.cupsServer ? environment.set("CUPS_SERVER", *c.cupsServer)
-                     : environment.unset("CUPS_SERVER");
-        if (!c.clientConf.empty()) {
-            home.write(".cups/client.conf", c.clientConf);
-        }
+        configureCups(environment, home, home, c.cupsServer, c.clientConf);
+        // Where the name gives no port.
+        environment.set("IPP_PORT", std::to_string(server.port()));
         const int before = server.requests();
         EXPECT_TRUE(onNewThread(
             [] { return printing::schedulerAnswers(printing::configuredScheduler()); }));

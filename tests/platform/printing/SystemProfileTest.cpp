@@ -158,11 +158,11 @@ TEST_F(SystemProfileTest, ARefusedChoiceSaysOnStandardErrorWhichPrinterAndWhy) {
         {"the list could not be had",
          [](FakePrinterState& s) {
              s.destinations.clear();
-             s.failure = "the scheduler at /run/cups.sock did not answer within 0.75 s";
+             s.failure = "the scheduler at /run/cups.sock did not answer within 1.5 s";
          },
          "Café,PSCRIPT,FILE:",
          "\"Café\" the default printer: the scheduler at /run/cups.sock did not answer within "
-         "0.75 s"},
+         "1.5 s"},
         {"a choice that is made", [](FakePrinterState&) {}, "Café,PSCRIPT,FILE:", ""},
     };
     for (const auto& c : cases) {

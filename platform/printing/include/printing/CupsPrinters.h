@@ -2,7 +2,7 @@
 
 // The printer configuration kept by CUPS, reached through libcups at the server it is set to
 // use (CUPS_SERVER, client.conf, else the local scheduler). All the CUPS work of one event
-// ends within 1.5 s, whatever the server does, on a connection kept from one event to the
+// ends within 1.7 s, whatever the server does, on a connection kept from one event to the
 // next; once the server has gone silent, later events give up within a tenth of a second
 // until it answers again. The printers that DNS-SD finds on the network are listed beside
 // the queues, as CUPS programs list them.
