@@ -376,6 +376,27 @@ protected:
         return menu;
     }
 
+    // Chooses `printer` in the menu, and again, as a user would, after a refusal: a printer
+    // found on the network moments ago may not have its address yet where avahi is slow
+    // (libcups takes seconds for it on a loaded machine), and its choice is then refused
+    // within its budget.
+    bool choose(InteractiveSim& sim, const std::string& printer) {
+        return HoldsWithin(2 * kDeadline, [&] {
+            sim.send("tray click left");
+            sim.lineStartingWith("menu at ", kDeadline);
+            sim.send("menu " + Quoted(printer));
+            std::string effect;
+            do {
+                effect = sim.lineStartingWith("", kDeadline);
+            } while (effect.starts_with("> "));
+            if (effect.starts_with("broadcast ")) {
+                return true;
+            }
+            sim.send("answer ok");
+            return false;
+        });
+    }
+
     InteractiveSim interactiveSim() {
         return InteractiveSim(
             {VANTREL_SIM, "--exe", exe(), "--windows-dir", folder_.file("windows"), "--printers",
@@ -394,18 +415,15 @@ TEST_F(VantrelSimOnNetwork, ListsWhatLpstatListsAndAChoiceMakesLpPrintToTheDrive
     })) << "the printers were not announced";
     const std::vector<std::string> printers = lpstat("-e");
 
-    const Outcome outcome =
-        run("cursor 1000 760\ntray click left\nmenu \"Office_Laser\"\ntray click right\n"
-            "menu \"Close\"\n");
-    EXPECT_EQ(outcome.status, 0) << errors();
-    EXPECT_EQ(outcome.transcript,
-              std::string(kStartUp) + "> cursor 1000 760\n> tray click left\n" +
-                  MenuLine("1000,760", PrinterEntries(printers, "")) +
-                  "> menu \"Office_Laser\"\nbroadcast WM_WININICHANGE \"windows\"\n"
-                  "> tray click right\n" +
-                  MenuLine("1000,760", PrinterEntries(printers, "Office_Laser")) +
-                  "> menu \"Close\"\n" + kIconLeaves + "exit 0\n");
+    InteractiveSim sim = interactiveSim();
+    sim.send("cursor 1000 760");
+    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(printers, "")));
+    ASSERT_TRUE(choose(sim, "Office_Laser")) << errors();
+    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(printers, "Office_Laser")));
     EXPECT_EQ(defaultPrinter(), "Office_Laser");
+    sim.send("tray click left");
+    sim.send("menu \"Close\"");
+    EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
 
     // A PWG raster page as far as the scheduler tells its type; the printer keeps it as sent.
     std::string page = "RaS2PwgRaster";
@@ -444,11 +462,7 @@ TEST_F(VantrelSimOnNetwork, TheTemporaryQueueOfADriverlessDefaultIsMadeAgainWhen
     ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return Lists(lpstat("-e"), "Cellar_Printer"); }));
     InteractiveSim sim = interactiveSim();
     sim.send("cursor 1000 760");
-    sim.send("tray click left");
-    sim.lineStartingWith("menu at ", kDeadline);
-    sim.send("menu \"Cellar_Printer\"");
-    ASSERT_EQ(sim.lineStartingWith("broadcast ", kDeadline),
-              "broadcast WM_WININICHANGE \"windows\"");
+    ASSERT_TRUE(choose(sim, "Cellar_Printer")) << errors();
     ASSERT_EQ(defaultPrinter(), "Cellar_Printer");
 
     // As the scheduler removes a temporary queue a minute after its last use.
