@@ -33,7 +33,10 @@ NetworkPrinters::~NetworkPrinters() {
 
 DestinationList NetworkPrinters::found(std::chrono::milliseconds within) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, within, [this] { return looked_; });
+    if (!waited_) {
+        changed_.wait_for(lock, within, [this] { return looked_; });
+        waited_ = true;
+    }
     return copyOf(looked_ ? found_ : looking_);
 }
 

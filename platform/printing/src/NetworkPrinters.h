@@ -26,8 +26,9 @@ public:
     ~NetworkPrinters();
 
     // What the last look found, each with the options "printer-make-and-model" and
-    // "device-uri" of its announcement, and kResolvedDeviceUri once its address is known. Until the
-    // first look has ended, waits for it up to `within`, then takes what it has found so far.
+    // "device-uri" of its announcement, and kResolvedDeviceUri once its address is known. The
+    // first call waits for the first look up to `within`; until that look has ended, calls
+    // take what it has found so far.
     DestinationList found(std::chrono::milliseconds within);
 
 private:
@@ -44,6 +45,7 @@ private:
     DestinationList found_;
     DestinationList looking_;  // what the running look has found so far
     bool looked_ = false;
+    bool waited_ = false;  // for the first look, once
     bool stopping_ = false;
     int cancel_ = 0;  // libcups ends a look once it reads this as nonzero
     std::thread looker_;
