@@ -54,7 +54,7 @@ std::string makeLocalQueue(SchedulerConnection& connection, const cups_dest_t& a
     }
     IppMessage answer = connection.ask(request, deadline);
     if (answer == nullptr || ippGetStatusCode(answer.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        return connection.failure();
+        return connection.failure(kQueueChoiceBudget);
     }
     return "";
 }
