@@ -126,14 +126,6 @@ void TrayIcons::warnIfUnplaced() {
 }
 
 void TrayIcons::enqueue(Pending pending) {
-    // Qt delivers the second press of a double-click and then the double-click at once; the
-    // old desktop reported the double-click in place of that press.
-    if (pending.action == TrayAction::DoubleClick && !pending_.empty() &&
-        pending_.back().icon == pending.icon && pending_.back().button == pending.button &&
-        pending_.back().action == TrayAction::Press) {
-        pending_.back().action = TrayAction::DoubleClick;
-        return;
-    }
     pending_.push_back(pending);
     if (!deliveryPosted_) {
         deliveryPosted_ = true;
