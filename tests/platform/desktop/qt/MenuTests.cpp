@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
