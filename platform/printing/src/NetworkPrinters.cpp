@@ -13,8 +13,11 @@ constexpr int kLookWithinMsec = 3000;
 // The pause between two looks, so that a printer that comes or goes shows within a few
 // seconds without the network being asked all the time.
 constexpr std::chrono::milliseconds kBetweenLooks{2000};
-// How long finding one printer's address may take.
-constexpr std::chrono::milliseconds kAddressWithin{5000};
+// How long finding the addresses of the printers one look found new may take, all of them:
+// the next look waits for it, and a printer that has just left (whose address is never
+// found) must not keep the menu from seeing that it left. What is not found in time is
+// looked for again after the next look.
+constexpr std::chrono::milliseconds kAddressesWithin{3000};
 
 }  // namespace
 
@@ -96,9 +99,12 @@ DestinationList NetworkPrinters::publish() {
 }
 
 void NetworkPrinters::addAddresses(const DestinationList& unresolved) {
+    const auto deadline = Clock::now() + kAddressesWithin;
     for (const cups_dest_t& printer : unresolved) {
-        const std::string address =
-            resolvedDeviceUri(printer, Clock::now() + kAddressWithin, &cancel_);
+        if (Clock::now() >= deadline) {
+            return;
+        }
+        const std::string address = resolvedDeviceUri(printer, deadline, &cancel_);
         const std::lock_guard lock(mutex_);
         cups_dest_t* found = cupsGetDest(printer.name, nullptr, found_.count, found_.dests);
         if (found != nullptr && !address.empty()) {

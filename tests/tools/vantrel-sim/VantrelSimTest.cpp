@@ -376,6 +376,21 @@ protected:
         return menu;
     }
 
+    // The menu once it lists what `lpstat -e` lists, with `checked` checked. Both look at what
+    // DNS-SD knows, and a printer that left the network moments ago (here or in an earlier
+    // test) may still stand in one of them for a while.
+    std::string menuAsLpstatHasIt(InteractiveSim& sim, const std::string& checked) {
+        std::string menu;
+        std::string expected;
+        HoldsWithin(kDeadline, [&] {
+            menu = menuAfterClick(sim);
+            expected = MenuLine("1000,760", PrinterEntries(lpstat("-e"), checked));
+            return menu == expected;
+        });
+        EXPECT_EQ(menu, expected);
+        return menu;
+    }
+
     // Chooses `printer` in the menu, and again, as a user would, after a refusal: a printer
     // found on the network moments ago may not have its address yet where avahi is slow
     // (libcups takes seconds for it on a loaded machine), and its choice is then refused
@@ -442,16 +457,11 @@ TEST_F(VantrelSimOnNetwork, APrinterThatStopsAnnouncingLeavesTheMenu) {
     ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return Lists(lpstat("-e"), "Hall_Printer"); }));
     InteractiveSim sim = interactiveSim();
     sim.send("cursor 1000 760");
-    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(lpstat("-e"), "")));
+    menuAsLpstatHasIt(sim, "");
 
     hall.reset();
     ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return !Lists(lpstat("-e"), "Hall_Printer"); }));
-    std::string menu;
-    EXPECT_TRUE(HoldsWithin(kDeadline, [&] {
-        menu = menuAfterClick(sim);
-        return menu.find("Hall_Printer") == std::string::npos;
-    })) << menu;
-    EXPECT_EQ(menu, MenuLine("1000,760", PrinterEntries(lpstat("-e"), "")));
+    EXPECT_EQ(menuAsLpstatHasIt(sim, "").find("Hall_Printer"), std::string::npos);
     sim.send("tray click left");
     sim.send("menu \"Close\"");
     EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
@@ -470,8 +480,7 @@ TEST_F(VantrelSimOnNetwork, TheTemporaryQueueOfADriverlessDefaultIsMadeAgainWhen
     ASSERT_EQ(removed.status, 0) << removed.transcript;
     EXPECT_TRUE(HoldsWithin(kDeadline, [&] { return defaultPrinter() == "Cellar_Printer"; }))
         << "no queue was made again";
-    EXPECT_EQ(menuAfterClick(sim),
-              MenuLine("1000,760", PrinterEntries(lpstat("-e"), "Cellar_Printer")));
+    menuAsLpstatHasIt(sim, "Cellar_Printer");
     sim.send("tray click left");
     sim.send("menu \"Close\"");
     EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
