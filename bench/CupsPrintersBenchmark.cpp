@@ -6,16 +6,15 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ProfileEvents.h"
 #include "printing/SystemPrinters.h"
 #include "testsupport/PrivateScheduler.h"
-#include "win16/Profile.h"
 
 namespace {
 
@@ -42,29 +41,6 @@ const testsupport::PrivateScheduler& SchedulerWith(int queues) {
     return *scheduler;
 }
 
-// What BuildPrinterItems reads.
-void Click() {
-    // The program reads both in the handling of one event.
-    const printing::ListingMoment event;
-    char device[256];
-    win16::GetPrivateProfileString("windows", "device", "", device, sizeof device, "win.ini");
-    char names[8192];
-    win16::GetPrivateProfileString("Devices", nullptr, "", names, sizeof names, "win.ini");
-    benchmark::DoNotOptimize(names);
-}
-
-// What PrinterItemClick reads and writes.
-void Choose(const std::string& name) {
-    const printing::ListingMoment event;
-    char drivers[256];
-    win16::GetPrivateProfileString("Devices", name.c_str(), "", drivers, sizeof drivers, "win.ini");
-    const std::string device = name + "," + drivers;
-    if (!win16::WritePrivateProfileString("windows", "device", device.c_str(), "win.ini")) {
-        std::fprintf(stderr, "the choice of %s was refused\n", name.c_str());
-        std::exit(1);
-    }
-}
-
 // libcups takes the server from the environment once per thread, so each run of a benchmark
 // talks to its scheduler from a thread of its own, timed there.
 template <class Body>
@@ -80,9 +56,9 @@ void OnSchedulerWith(benchmark::State& state, Body body) {
 
 void BM_Click(benchmark::State& state) {
     OnSchedulerWith(state, [&](int) {
-        Click();
+        ClickEvent();
         for (auto _ : state) {
-            Click();
+            ClickEvent();
         }
     });
 }
@@ -92,7 +68,7 @@ void BM_Choice(benchmark::State& state) {
         const std::string names[] = {QueueName(1), QueueName(queues)};
         int next = 0;
         for (auto _ : state) {
-            Choose(names[next]);
+            ChoiceEvent(names[next]);
             next = 1 - next;
         }
     });
@@ -142,21 +118,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A user of one's own: the default goes to this folder's lpoptions, WIN.INI's folder is
-    // here too, and nothing of this machine's CUPS settings counts.
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("vantrel-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home / "windows");
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("CUPS_SERVERROOT", home.c_str(), 1);
-    ::setenv("VANTREL_WINDIR", (home / "windows").c_str(), 1);
-    ::unsetenv("LPDEST");
-    ::unsetenv("PRINTER");
+    const BenchUser user;
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -55,9 +57,23 @@ std::string whereToLoad(const std::string& module) {
 
 }  // namespace
 
+// Told once: the program then goes on without printers, refusing every choice with it.
+PrinterConfiguration* CupsOnDemand::failed(std::string why) {
+    failure_ = std::move(why);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure_.c_str());
+    std::fflush(stderr);
+    return nullptr;
+}
+
 CupsOnDemand::CupsOnDemand() : CupsOnDemand(VANTREL_CUPS_MODULE) {}
 
 CupsOnDemand::CupsOnDemand(std::string module) : module_(std::move(module)) {}
+
+void CupsOnDemand::startEvent() {
+    if (PrinterConfiguration* cups = loaded()) {
+        cups->startEvent();
+    }
+}
 
 PrinterList CupsOnDemand::list() {
     if (PrinterConfiguration* cups = loaded()) {
@@ -81,12 +97,11 @@ PrinterConfiguration* CupsOnDemand::loaded() {
     }
     void* module = ::dlopen(whereToLoad(module_).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        failure_ = std::string("cannot load the CUPS module: ") + ::dlerror();
-        return nullptr;
+        return failed(std::string("cannot load the CUPS module: ") + ::dlerror());
     }
     auto make = reinterpret_cast<MakeCupsPrinters>(::dlsym(module, kMakeCupsPrinters));
     if (make == nullptr) {
-        failure_ = std::string("the CUPS module is not Vantrel's: ") + ::dlerror();
+        failed(std::string("the CUPS module is not Vantrel's: ") + ::dlerror());
         ::dlclose(module);
         return nullptr;
     }

@@ -3,17 +3,18 @@
 #include <cups/cups.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "DefaultDestination.h"
+#include "DefaultLine.h"
 #include "DestinationList.h"
+#include "DestinationName.h"
 #include "SavedDestinations.h"
 #include "SchedulerConnection.h"
 #include "SchedulerQueues.h"
-#include "caseatoz/CaseAtoZ.h"
 
 namespace printing {
 namespace {
@@ -21,52 +22,10 @@ namespace {
 // How long a later call waits for the late answer of a silent scheduler.
 constexpr int kLateAnswerWithinMsec = 100;
 
-// A destination as CUPS names it: "name" or "name/instance".
-struct DestinationName {
-    explicit DestinationName(std::string_view full) {
-        auto slash = full.find('/');
-        printer = full.substr(0, slash);
-        if (slash != std::string_view::npos) {
-            instance = full.substr(slash + 1);
-        }
-    }
-
-    const char* instanceOrNull() const { return instance ? instance->c_str() : nullptr; }
-
-    std::string printer;
-    std::optional<std::string> instance;
-};
-
-// CUPS compares names and instances as it does here, folding only a to z.
-bool sameDestination(std::string_view a, std::string_view b) {
-    DestinationName first(a);
-    DestinationName second(b);
-    return caseatoz::equal(first.printer, second.printer) &&
-           first.instance.has_value() == second.instance.has_value() &&
-           (!first.instance || caseatoz::equal(*first.instance, *second.instance));
-}
-
-// The default that libcups takes from the environment before any lpoptions file.
-struct EnvironmentDefault {
-    const char* variable;
-    std::string name;
-};
-
-std::optional<EnvironmentDefault> environmentDefault() {
-    if (const char* lpdest = std::getenv("LPDEST")) {
-        return EnvironmentDefault{"LPDEST", lpdest};
-    }
-    const char* printer = std::getenv("PRINTER");
-    if (printer != nullptr && std::string_view(printer) != "lp") {
-        return EnvironmentDefault{"PRINTER", printer};
-    }
-    return std::nullopt;
-}
-
 // The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
 // out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
 // a queue with saved destinations those (the queue and its instances, spelt as saved), else
-// the queue. Only the saved options are there, so that the list can be saved again as it is.
+// the queue. Only the saved options are there.
 DestinationList withQueues(DestinationList saved, const DestinationList& queues) {
     for (const cups_dest_t& queue : queues) {
         // Added only where nothing is saved for the queue.
@@ -89,46 +48,19 @@ std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const ch
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// The destination that CUPS programs print to when told no other, as lpstat -d names it: the
-// queue as the scheduler spells it, with the instance as it was given. Only a queue of the
-// scheduler counts.
-std::optional<std::string> effectiveDefault(const std::optional<std::string>& savedDefault,
-                                            const Queues& queues) {
-    std::optional<std::string> wanted;
-    if (auto fromEnvironment = environmentDefault()) {
-        wanted = fromEnvironment->name;
-    } else {
-        wanted = savedDefault ? savedDefault : queues.schedulerDefault;
-    }
-    if (!wanted) {
-        return std::nullopt;
-    }
-    const DestinationName name(*wanted);
-    const cups_dest_t* queue =
-        cupsGetDest(name.printer.c_str(), nullptr, queues.list.count, queues.list.dests);
-    if (queue == nullptr) {
-        return std::nullopt;
-    }
-    return name.instance ? std::string(queue->name) + "/" + *name.instance : queue->name;
-}
-
-PrinterList listOn(SchedulerConnection& connection) {
-    std::optional<Queues> queues = askQueues(connection);
-    if (!queues) {
-        return {{}, std::nullopt, connection.failure()};
-    }
+PrinterList listingOf(const Queues& queues) {
     SavedDestinations saved = readSavedDestinations();
-    const DestinationList all = withQueues(std::move(saved.list), queues->list);
+    const DestinationList all = withQueues(std::move(saved.list), queues.list);
     PrinterList printers;
     printers.destinations.reserve(static_cast<std::size_t>(all.count));
     for (const cups_dest_t& dest : all) {
-        if (const cups_dest_t* queue = queueOf(dest, *queues)) {
+        if (const cups_dest_t* queue = queueOf(dest, queues)) {
             printers.destinations.push_back(
                 {fullName(dest), optionOr(dest, *queue, "printer-make-and-model", "Unknown") + "," +
                                      optionOr(dest, *queue, "device-uri", "none")});
         }
     }
-    printers.defaultName = effectiveDefault(saved.defaultName, *queues);
+    printers.defaultName = effectiveDefault(saved.defaultName, queues);
     return printers;
 }
 
@@ -136,57 +68,31 @@ DefaultChange refused(std::string reason) {
     return {false, std::move(reason)};
 }
 
-DefaultChange makeDefaultOn(SchedulerConnection& connection, std::string_view name) {
-    std::optional<Queues> queues = askQueues(connection);
-    if (!queues) {
-        return refused(connection.failure());
-    }
-    // The whole list goes back to lpoptions, so that saved instances and options stay, also
-    // those of printers that are not queues now.
-    DestinationList all = withQueues(readSavedDestinations().list, queues->list);
-    const DestinationName chosen(name);
-    const cups_dest_t* found =
-        cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
-    if (found == nullptr || queueOf(*found, *queues) == nullptr) {
-        return refused("CUPS lists no destination of that name");
-    }
-    cupsSetDefaultDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
-    if (cupsSetDests2(connection.http(), all.count, all.dests) != 0) {
-        const int writeError = errno;
-        // libcups asks the scheduler for its queues before it writes the file.
-        if (connection.silent() || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            return refused(connection.failure());
-        }
-        return refused("cannot write " + userSavedDestinationsFile() + ": " +
-                       std::strerror(writeError));
-    }
-
-    // lpoptions can be written and still not decide, e.g. when the lpoptions file written is
-    // not the one read first; only a default that every CUPS program now sees counts.
-    const auto now = effectiveDefault(readSavedDestinations().defaultName, *queues);
-    if (!now) {
-        return refused("CUPS programs still see no default");
-    }
-    if (!sameDestination(*now, name)) {
-        return refused("CUPS programs still print to \"" + *now + "\" by default");
-    }
-    return {true, ""};
-}
-
 }  // namespace
 
 CupsPrinters::CupsPrinters() = default;
 CupsPrinters::~CupsPrinters() = default;
 
+void CupsPrinters::startEvent() {
+    deadline_ = Clock::now() + kEventBudget;
+    listed_.reset();
+}
+
 PrinterList CupsPrinters::list() {
     std::string failure;
-    auto connection = connect(failure);
-    if (connection == nullptr) {
+    std::optional<Queues> queues = askQueues(failure);
+    if (!queues) {
+        listed_.reset();
         return {{}, std::nullopt, failure};
     }
-    PrinterList printers = listOn(*connection);
-    keepIfSilent(std::move(connection));
-    return printers;
+    if (queues->leftOut != leftOutTold_) {
+        leftOutTold_ = queues->leftOut;
+        std::fprintf(stderr, "%s: the scheduler names %d printers more than the %d listed\n",
+                     program_invocation_short_name, queues->leftOut, kMostQueues);
+        std::fflush(stderr);
+    }
+    listed_ = std::make_unique<Queues>(std::move(*queues));
+    return listingOf(*listed_);
 }
 
 DefaultChange CupsPrinters::makeDefault(std::string_view name) {
@@ -195,36 +101,69 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
         return refused(std::string(overriding->variable) + " names \"" + overriding->name +
                        "\", which CUPS programs take before lpoptions");
     }
-    std::string failure;
-    auto connection = connect(failure);
-    if (connection == nullptr) {
-        return refused(failure);
+    std::unique_ptr<Queues> asked;
+    if (listed_ == nullptr) {
+        std::string failure;
+        std::optional<Queues> queues = askQueues(failure);
+        if (!queues) {
+            return refused(failure);
+        }
+        asked = std::make_unique<Queues>(std::move(*queues));
     }
-    DefaultChange change = makeDefaultOn(*connection, name);
-    keepIfSilent(std::move(connection));
-    return change;
+    const Queues& queues = listed_ != nullptr ? *listed_ : *asked;
+    const DestinationList all = withQueues(readSavedDestinations().list, queues.list);
+    const DestinationName chosen(name);
+    const cups_dest_t* found =
+        cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
+    if (found == nullptr || queueOf(*found, queues) == nullptr) {
+        return refused("CUPS lists no destination of that name");
+    }
+    const std::string spelt = fullName(*found);
+    if (!fitsLpoptions(spelt)) {
+        return refused("lpoptions cannot hold the name \"" + spelt + "\"");
+    }
+    return saveDefault(userSavedDestinationsFile(), spelt, name, queues);
 }
 
-std::unique_ptr<SchedulerConnection> CupsPrinters::connect(std::string& failure) {
-    if (unanswered_ != nullptr) {
-        if (!unanswered_->heardWithin(kLateAnswerWithinMsec)) {
-            failure = unanswered_->failure();
+std::optional<Queues> CupsPrinters::askQueues(std::string& failure) {
+    if (!deadline_) {
+        startEvent();
+    }
+    bool kept = false;
+    SchedulerConnection* connection = this->connection(failure, kept);
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<Queues> queues = printing::askQueues(*connection, *deadline_);
+    if (!queues && kept && connection->closedUnanswered()) {
+        // The scheduler closed the kept connection meanwhile; ask once more, on a new one.
+        connection_.reset();
+        return askQueues(failure);
+    }
+    if (!queues) {
+        failure = connection->failure();
+    }
+    return queues;
+}
+
+SchedulerConnection* CupsPrinters::connection(std::string& failure, bool& kept) {
+    if (connection_ != nullptr && connection_->silent()) {
+        if (!connection_->heardWithin(kLateAnswerWithinMsec)) {
+            failure = connection_->failure();
             return nullptr;
         }
-        unanswered_.reset();
+        connection_.reset();
     }
-    auto connection = std::make_unique<SchedulerConnection>();
-    if (!connection->connected()) {
-        failure = connection->failure();
-        return nullptr;
+    kept = connection_ != nullptr && connection_->reusable();
+    if (!kept) {
+        connection_ = std::make_unique<SchedulerConnection>(*deadline_);
+        if (!connection_->connected()) {
+            failure = connection_->failure();
+            connection_.reset();
+            return nullptr;
+        }
     }
-    return connection;
-}
-
-void CupsPrinters::keepIfSilent(std::unique_ptr<SchedulerConnection> connection) {
-    if (connection->silent()) {
-        unanswered_ = std::move(connection);
-    }
+    return connection_.get();
 }
 
 }  // namespace printing

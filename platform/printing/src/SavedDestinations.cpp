@@ -1,12 +1,17 @@
 #include "SavedDestinations.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "caseatoz/CaseAtoZ.h"
+#include "files/Replacement.h"
 
 namespace printing {
 namespace {
@@ -95,6 +100,45 @@ SavedDestinations readSavedDestinations() {
 std::string userSavedDestinationsFile() {
     auto folder = home();
     return folder ? *folder + "/.cups/lpoptions" : serverFile();
+}
+
+std::optional<std::string> readWhole(const std::string& file, int& error) {
+    error = 0;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno != ENOENT) {
+            error = errno;
+        }
+        return std::nullopt;
+    }
+    std::string text;
+    char block[8192];
+    ssize_t got = 0;
+    while ((got = ::read(descriptor, block, sizeof block)) != 0) {
+        if (got < 0 && errno != EINTR) {
+            error = errno;
+            break;
+        }
+        text.append(block, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(descriptor);
+    return error == 0 ? std::optional(text) : std::nullopt;
+}
+
+int replaceWhole(const std::string& file, const std::string& text) {
+    // libcups makes ~/.cups as only its owner may enter it.
+    const std::string folder = files::FolderOf(file);
+    if (folder.ends_with("/.cups") && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return errno;
+    }
+    try {
+        files::Replacement replacement(file);
+        replacement.write(text);
+        replacement.commit();
+    } catch (const std::system_error& failure) {
+        return failure.code().value();
+    }
+    return 0;
 }
 
 }  // namespace printing

@@ -21,7 +21,15 @@ struct SavedDestinations {
 
 SavedDestinations readSavedDestinations();
 
-// The file that a change of the saved destinations writes.
+// The file that a change of the saved destinations writes, as libcups 2.4 writes it.
 std::string userSavedDestinationsFile();
+
+// The content of `file`: std::nullopt when there is none, with `error` 0; else `error` is the
+// system's error number.
+std::optional<std::string> readWhole(const std::string& file, int& error);
+
+// Puts `text` in place of `file`'s content through one rename (see files/Replacement.h),
+// making the folder first when it is the user's ~/.cups; the system's error number, or 0.
+int replaceWhole(const std::string& file, const std::string& text);
 
 }  // namespace printing

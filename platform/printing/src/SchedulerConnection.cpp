@@ -8,13 +8,21 @@
 #include <cstring>
 #include <string_view>
 
-#include "SchedulerTimes.h"
-
 namespace printing {
 namespace {
 
+// More than any listing of the printers that a menu can show.
+constexpr std::size_t kMostAnswerBytes = 16 << 20;
+// How often a wait for the answer looks at the deadline.
+constexpr double kWaitSeconds = 0.1;
+
 const char* neverAskPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
+}
+
+// libcups hands back null for text it does not have, such as the reason of a reset.
+std::string text(const char* maybe, std::string otherwise) {
+    return maybe != nullptr && *maybe != '\0' ? maybe : otherwise;
 }
 
 std::string seconds(std::chrono::milliseconds time) {
@@ -23,15 +31,24 @@ std::string seconds(std::chrono::milliseconds time) {
     return text;
 }
 
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
 }  // namespace
 
-SchedulerConnection::SchedulerConnection() : server_(cupsServer()) {
+SchedulerConnection::SchedulerConnection(Clock::time_point deadline)
+    : server_(text(cupsServer(), "localhost")), deadline_(deadline) {
     // A tray program has no terminal to ask on; without a callback libcups would read one.
     cupsSetPasswordCB2(neverAskPassword, nullptr);
-    http_ = httpConnect2(server_.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         static_cast<int>(kConnectWithin.count()), nullptr);
+    const int msec = millisecondsUntil(deadline);
+    if (msec > 0) {
+        http_ = httpConnect2(server_.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             msec, nullptr);
+    }
     if (http_ != nullptr) {
-        httpSetTimeout(http_, std::chrono::duration<double>(kAnswerWithin).count(), giveUp, this);
+        httpSetTimeout(http_, kWaitSeconds, keepWaiting, this);
     }
 }
 
@@ -39,27 +56,48 @@ SchedulerConnection::~SchedulerConnection() {
     httpClose(http_);
 }
 
-int SchedulerConnection::giveUp(http_t*, void* connection) {
-    static_cast<SchedulerConnection*>(connection)->silent_ = true;
+int SchedulerConnection::keepWaiting(http_t*, void* context) {
+    auto* connection = static_cast<SchedulerConnection*>(context);
+    if (Clock::now() < connection->deadline_) {
+        return 1;
+    }
+    connection->silent_ = true;
     return 0;
 }
 
-IppMessage SchedulerConnection::ask(ipp_t* request) {
+bool SchedulerConnection::reusable() const {
+    return connected() && !broken_ && !silent_ && httpGetState(http_) == HTTP_STATE_WAITING &&
+           !heardWithin(0) && server_ == text(cupsServer(), "localhost");
+}
+
+IppMessage SchedulerConnection::ask(ipp_t* request, Clock::time_point deadline) {
     refusal_.clear();
-    if (http_ == nullptr || silent_) {
+    spent_ = Clock::now() >= deadline;
+    if (!connected() || silent() || broken_ || spent_) {
         ippDelete(request);
         return nullptr;
     }
+    deadline_ = deadline;
+    cutter_.arm(httpGetFd(http_), deadline + kCutAfterBudget);
     const bool sent = send(request);
     ippDelete(request);
-    if (!sent) {
+    IppMessage answer = sent ? receive() : nullptr;
+    if (cutter_.disarm()) {
+        cut_ = true;
+        answer.reset();
+    }
+    if (answer == nullptr || silent_) {
+        broken_ = true;
+        answer.reset();
+        if (error_ == 0) {
+            error_ = httpError(http_);
+        }
         return nullptr;
     }
-    IppMessage answer = receive();
-    if (answer != nullptr && ippGetStatusCode(answer.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (ippGetStatusCode(answer.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
         ipp_attribute_t* message = ippFindAttribute(answer.get(), "status-message", IPP_TAG_TEXT);
-        refusal_ = message != nullptr ? ippGetString(message, 0, nullptr)
-                                      : ippErrorString(ippGetStatusCode(answer.get()));
+        refusal_ = text(message != nullptr ? ippGetString(message, 0, nullptr) : nullptr,
+                        text(ippErrorString(ippGetStatusCode(answer.get())), "a refusal"));
     }
     return answer;
 }
@@ -91,22 +129,23 @@ IppMessage SchedulerConnection::receive() {
     }
     if (status != HTTP_STATUS_OK) {
         if (status != HTTP_STATUS_ERROR) {
-            refusal_ = httpStatus(status);
-            httpFlush(http_);
+            refusal_ = "HTTP " + std::to_string(static_cast<int>(status)) + " " +
+                       text(httpStatus(status), "");
         }
         return nullptr;
     }
     std::string body;
     char block[32768];
     ssize_t got = 0;
-    while ((got = httpRead2(http_, block, sizeof block)) > 0) {
+    while ((got = httpRead2(http_, block, sizeof block)) > 0 && !silent_) {
         body.append(block, static_cast<std::size_t>(got));
+        if (body.size() > kMostAnswerBytes) {
+            refusal_ = "an answer of more than " + std::to_string(kMostAnswerBytes >> 20) + " MiB";
+            return nullptr;
+        }
     }
-    if (got < 0) {
+    if (got < 0 || silent_ || httpGetState(http_) != HTTP_STATE_WAITING) {
         return nullptr;
-    }
-    if (httpGetState(http_) != HTTP_STATE_WAITING) {
-        httpFlush(http_);
     }
     std::string_view unread = body;
     auto readMemory = [](void* context, ipp_uchar_t* buffer, std::size_t bytes) -> ssize_t {
@@ -133,21 +172,25 @@ bool SchedulerConnection::heardWithin(int msec) const {
 }
 
 std::string SchedulerConnection::failure() const {
+    const std::string scheduler = "the scheduler at " + server_;
     if (http_ == nullptr) {
         // libcups tells every failed connection as "Host is down", which says nothing more.
-        return "cannot connect to the scheduler at " + server_;
+        return "cannot connect to " + scheduler;
     }
-    if (silent_) {
-        return "the scheduler at " + server_ + " did not answer within " + seconds(kAnswerWithin);
+    if (cut_) {
+        return scheduler + " did not finish its answer within " + seconds(kEventBudget);
+    }
+    if (silent_ || spent_) {
+        return scheduler + " did not answer within " + seconds(kEventBudget);
     }
     if (!refusal_.empty()) {
-        return "the scheduler at " + server_ + " answered: " + refusal_;
+        return scheduler + " answered: " + refusal_;
     }
-    if (httpGetStatus(http_) == HTTP_STATUS_ERROR) {
-        return "the connection to the scheduler at " + server_ +
-               " failed: " + std::strerror(httpError(http_));
+    // libcups tells a connection closed or reset by the other end as EPIPE.
+    if (error_ != 0 && error_ != EPIPE) {
+        return "the connection to " + scheduler + " failed: " + std::strerror(error_);
     }
-    return "the scheduler at " + server_ + " answered: " + cupsLastErrorString();
+    return scheduler + " ended the connection before its answer was whole";
 }
 
 }  // namespace printing

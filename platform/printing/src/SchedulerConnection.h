@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "SchedulerTimes.h"
+#include "SocketCutter.h"
+
 namespace printing {
 
 struct IppDelete {
@@ -12,44 +15,53 @@ struct IppDelete {
 };
 using IppMessage = std::unique_ptr<ipp_t, IppDelete>;
 
-// One conversation with the scheduler that CUPS is set to use (CUPS_SERVER, client.conf,
-// else the local one), in which no wait lasts long: connecting is given up after half a
-// second, and an answer after three quarters of a second (the libcups calls that take the
-// connection wait a second more, for the scheduler to take the request). A password is
-// never asked for.
+// A connection to the scheduler that CUPS is set to use (CUPS_SERVER, client.conf, else the
+// local one), kept for further requests while the scheduler keeps it. Nothing on it outlasts
+// the deadline it is given: connecting, sending and the whole answer. A password is never
+// asked for.
 class SchedulerConnection {
 public:
-    SchedulerConnection();
+    explicit SchedulerConnection(Clock::time_point deadline);
     SchedulerConnection(const SchedulerConnection&) = delete;
     SchedulerConnection& operator=(const SchedulerConnection&) = delete;
     ~SchedulerConnection();
 
     bool connected() const { return http_ != nullptr; }
-    // For the libcups calls that take a connection: they wait no longer than ask() does.
-    http_t* http() const { return http_; }
+    // Whether another request may go out on it: every answer so far came whole, nothing came
+    // unasked since, and the scheduler has not closed it; and CUPS is still set to use it.
+    bool reusable() const;
 
-    // The scheduler's answer to `request`, whatever its IPP status; nullptr when none came.
-    // The request is freed.
-    IppMessage ask(ipp_t* request);
+    // The scheduler's answer to `request`, whatever its IPP status; nullptr when none came
+    // whole by `deadline`. The request is freed.
+    IppMessage ask(ipp_t* request, Clock::time_point deadline);
 
-    // Whether a request went out and its answer did not come in time.
-    bool silent() const { return silent_; }
+    // Whether the last request came to nothing for no reason but the connection's end, as when
+    // the scheduler closed it while it was kept.
+    bool closedUnanswered() const { return broken_ && !silent_ && !cut_ && refusal_.empty(); }
+    // Whether a request went out and nothing more of its answer came before the deadline.
+    bool silent() const { return silent_ && !cut_; }
     // On a silent connection: whether something came within `msec` after all, the late answer
     // or the end of the connection, which shows that the scheduler runs again.
     bool heardWithin(int msec) const;
 
-    // Why the connection, its last request or the last libcups call on it came to nothing,
-    // or what the scheduler said against the request.
+    // Why the connection or its last request came to nothing, or what the scheduler said
+    // against the request.
     std::string failure() const;
 
 private:
-    static int giveUp(http_t*, void* connection);
+    static int keepWaiting(http_t*, void* connection);
     bool send(ipp_t* request);
     IppMessage receive();
 
     http_t* http_ = nullptr;
     std::string server_;
+    Clock::time_point deadline_;
+    SocketCutter cutter_;
     bool silent_ = false;
+    bool cut_ = false;     // the answer still came when the deadline had passed
+    bool broken_ = false;  // a request came to nothing on it
+    bool spent_ = false;   // the last request found no time left to go out
+    int error_ = 0;        // the system's error number of a failed connection
     std::string refusal_;  // what the scheduler said against the last request asked
 };
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,21 +147,40 @@ int connectTo(const SchedulerAddress& scheduler, Clock::time_point deadline) {
     return fd;
 }
 
+// The parts of an IPP request (RFC 8010, section 3.1) that the probe sends, by the names that
+// the IPP documents give them.
+constexpr char kIppVersion2_0[] = {'\x02', '\x00'};
+// An operation of CUPS's own, in the range that IPP leaves to vendors.
+constexpr std::uint16_t kCupsGetDefault = 0x4001;
+constexpr std::uint32_t kRequestId = 1;
+constexpr char kOperationAttributesTag = '\x01';
+constexpr char kEndOfAttributesTag = '\x03';
+constexpr char kCharsetTag = '\x47';
+constexpr char kNaturalLanguageTag = '\x48';
+
+// Big-endian, as every number of the protocol.
+void appendNumber(std::string& body, std::uint32_t number, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        body += static_cast<char>((number >> shift) & 0xff);
+    }
+}
+
 // CUPS-Get-Default with the two attributes that every IPP request carries.
 std::string ippRequest() {
-    std::string body("\x02\x00\x40\x01\x00\x00\x00\x01\x01", 9);
+    std::string body(kIppVersion2_0, sizeof kIppVersion2_0);
+    appendNumber(body, kCupsGetDefault, 2);
+    appendNumber(body, kRequestId, 4);
+    body += kOperationAttributesTag;
     const auto attribute = [&body](char tag, std::string_view name, std::string_view value) {
         body += tag;
-        body += static_cast<char>(name.size() >> 8);
-        body += static_cast<char>(name.size() & 0xff);
+        appendNumber(body, static_cast<std::uint32_t>(name.size()), 2);
         body += name;
-        body += static_cast<char>(value.size() >> 8);
-        body += static_cast<char>(value.size() & 0xff);
+        appendNumber(body, static_cast<std::uint32_t>(value.size()), 2);
         body += value;
     };
-    attribute('\x47', "attributes-charset", "utf-8");
-    attribute('\x48', "attributes-natural-language", "en");
-    body += '\x03';
+    attribute(kCharsetTag, "attributes-charset", "utf-8");
+    attribute(kNaturalLanguageTag, "attributes-natural-language", "en");
+    body += kEndOfAttributesTag;
     return body;
 }
 

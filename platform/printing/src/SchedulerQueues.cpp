@@ -15,7 +15,14 @@ struct QueueAttributes {
 };
 
 void addQueue(const QueueAttributes& attributes, Queues& queues) {
+    if (*attributes.name == '\0') {
+        return;
+    }
     DestinationList& list = queues.list;
+    if (list.count >= kMostQueues) {
+        ++queues.leftOut;
+        return;
+    }
     list.count = cupsAddDest(attributes.name, nullptr, list.count, &list.dests);
     cups_dest_t* queue = cupsGetDest(attributes.name, nullptr, list.count, list.dests);
     if (queue == nullptr) {
@@ -40,7 +47,7 @@ const char* stringOf(ipp_attribute_t* attribute) {
 
 }  // namespace
 
-std::optional<Queues> askQueues(SchedulerConnection& connection) {
+std::optional<Queues> askQueues(SchedulerConnection& connection, Clock::time_point deadline) {
     static const char* const kAttributes[] = {"printer-name", "printer-type",
                                               "printer-make-and-model", "device-uri"};
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -48,7 +55,7 @@ std::optional<Queues> askQueues(SchedulerConnection& connection) {
                   static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    IppMessage answer = connection.ask(request);
+    IppMessage answer = connection.ask(request, deadline);
     if (answer == nullptr) {
         return std::nullopt;
     }

@@ -1,13 +1,23 @@
 #pragma once
 
-// How long the printing layer waits for the scheduler, in every request and in the probe alike:
-// a tray click must not hang on a print server that has stopped answering.
+// How long the printing layer waits for the scheduler: a tray click must not hang on a print
+// server that has stopped answering or answers without end.
 
 #include <chrono>
 
 namespace printing {
 
+using Clock = std::chrono::steady_clock;
+
+// The question at start, whether a scheduler answers at all.
 inline constexpr std::chrono::milliseconds kConnectWithin{500};
 inline constexpr std::chrono::milliseconds kAnswerWithin{750};
+
+// All the CUPS work of one event (a click's listing, a choice's listing and change), so that
+// the menu opens within 2 s and a choice ends within 3 s whatever the server does.
+inline constexpr std::chrono::milliseconds kEventBudget{1500};
+// A connection whose answer still trickles in at the end of the budget is cut this much
+// later: a silent one is given up at the end itself and kept, to hear whether it wakes.
+inline constexpr std::chrono::milliseconds kCutAfterBudget{200};
 
 }  // namespace printing

@@ -63,9 +63,14 @@ SystemProfile::SystemProfile(std::unique_ptr<PrinterConfiguration> configuration
 PrinterList SystemProfile::listing() {
     const unsigned long moment = currentListingMoment();
     if (moment == kNoListingMoment) {
+        configuration_->startEvent();
         return configuration_->list();
     }
     if (heldIn_ != moment) {
+        if (eventIn_ != moment) {
+            configuration_->startEvent();
+            eventIn_ = moment;
+        }
         held_ = configuration_->list();
         heldIn_ = moment;
     }
@@ -113,8 +118,8 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
     if (!isDevice(section, key)) {
         return false;
     }
+    const PrinterList printers = listing();
     heldIn_ = kNoListingMoment;
-    const PrinterList printers = configuration_->list();
     const Destination* chosen = findNamedBy(printers.destinations, value);
     if (chosen == nullptr) {
         reportRefusal(namePartOf(value), printers.failure.empty()

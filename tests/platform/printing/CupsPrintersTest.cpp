@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,64 @@ TEST_F(CupsPrintersTest, SavedInstancesAndOptionsSurviveAChangeOfDefault) {
     EXPECT_EQ(namesOf(listed()), names);
 }
 
+// The choice changes the user's lpoptions itself: CUPS programs must read it as they read
+// what `lpoptions -d` leaves, and the lines that are neither "Dest" nor "Default" stay.
+TEST_F(CupsPrintersTest, AChoiceLeavesLpoptionsAsLpoptionsDWould) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, "Gamma"},
+        {"a default without options", "Default beta\n", "Alpha"},
+        {"options on both lines", "Default beta copies=2\nDest Alpha media=iso_a4_210x297mm\n",
+         "Alpha"},
+        {"an instance", "Dest Alpha/duplex sides=two-sided-long-edge\nDefault beta\n",
+         "Alpha/duplex"},
+        {"two default lines", "Default beta\nDefault Gamma copies=3\n", "Alpha"},
+        {"the queue spelt otherwise", "Dest alpha copies=2\nDefault beta\n", "Alpha"},
+        {"no newline at the end", "Dest beta copies=2", "Gamma"},
+        {"comments and other lines", "# mine\n\nDest beta copies=2 # why\nOther x\nDefault Gamma\n",
+         "beta"},
+    };
+    const std::vector<std::string> shown = {"Alpha", "beta", "Gamma", "Alpha/duplex"};
+    // What CUPS programs read from the file.
+    auto seen = [&] {
+        std::string text = lpstatDefault().value_or("none") + "\n";
+        for (const auto& destination : shown) {
+            text += runCommand("lpoptions -p " + shellQuoted(destination)).output;
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(lpoptions());
+        if (c.before) {
+            writeFile(lpoptions(), *c.before);
+        }
+        ASSERT_TRUE(makeDefault(c.chosen).made);
+        const std::string ours = ReadFile(lpoptions());
+        const std::string oursSeen = seen();
+
+        std::filesystem::remove(lpoptions());
+        if (c.before) {
+            writeFile(lpoptions(), *c.before);
+        }
+        const CommandResult command = runCommand("lpoptions -d " + shellQuoted(c.chosen));
+        ASSERT_EQ(command.status, 0) << command.output;
+        EXPECT_EQ(oursSeen, seen());
+
+        std::istringstream lines(c.before.value_or(""));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.starts_with("Dest") && !line.starts_with("Default")) {
+                EXPECT_THAT(ours, HasSubstr(line + "\n"));
+            }
+        }
+    }
+}
+
 TEST_F(CupsPrintersTest, AChoiceThatWouldNotTakeEffectIsRefused) {
     struct Case {
         const char* what;
@@ -277,18 +336,22 @@ TEST_F(CupsPrintersTest, TheModuleListsAndChoosesThePrinters) {
     EXPECT_EQ(lpstatDefault(), printers_[2]);
 }
 
-TEST(CupsOnDemandTest, WithoutItsModuleListsNothingAndSaysWhy) {
+TEST(CupsOnDemandTest, WithoutItsModuleListsNothingAndSaysWhyOnce) {
+    TempFolder folder;
+    const std::string empty = folder.write("vantrel-cups.so", "");
     struct Case {
-        const char* module;
+        std::string module;
         std::string reason;
     };
     const Case cases[] = {
         {"vantrel-missing.so",
          "cannot load the CUPS module: vantrel-missing.so: cannot open shared object file"},
+        {empty, "cannot load the CUPS module: " + empty + ": file too short"},
         {"libc.so.6", "the CUPS module is not Vantrel's: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);
+        testing::internal::CaptureStderr();
         printing::CupsOnDemand cups(c.module);
         for (int call = 0; call < 2; ++call) {
             const printing::PrinterList printers = cups.list();
@@ -299,6 +362,8 @@ TEST(CupsOnDemandTest, WithoutItsModuleListsNothingAndSaysWhy) {
             EXPECT_FALSE(change.made);
             EXPECT_EQ(change.refusal, printers.failure);
         }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(program_invocation_short_name) + ": " + cups.list().failure + "\n");
 
         SystemProfile profile(std::make_unique<printing::CupsOnDemand>(c.module));
         testing::internal::CaptureStderr();
@@ -442,7 +507,7 @@ TEST_F(OwnSchedulerTest, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMoment) {
         EXPECT_LT(Clock::now() - start, kDeadline) << "the choice";
         EXPECT_EQ(said, std::string(program_invocation_short_name) +
                             ": cannot make \"beta\" the default printer: the scheduler at " +
-                            scheduler_->socket() + " did not answer within 0.75 s\n");
+                            scheduler_->socket() + " did not answer within 1.5 s\n");
         EXPECT_EQ(ReadFile(lpoptions()), saved);
 
         start = Clock::now();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CupsTestSupport.h"
+#include "FakeIppServer.h"
 #include "printing/SchedulerProbe.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
@@ -14,6 +15,19 @@ namespace {
 
 using testsupport::ScopedEnvironment;
 using testsupport::TempFolder;
+
+// A user whose CUPS settings are these alone: CUPS_SERVER (unset when none) and the lines of
+// the user's client.conf (none when empty).
+void configureCups(ScopedEnvironment& environment, const TempFolder& home,
+                   const TempFolder& serverRoot, const std::optional<std::string>& cupsServer,
+                   const std::string& userClientConf) {
+    environment.set("HOME", home.path());
+    environment.set("CUPS_SERVERROOT", serverRoot.path());
+    cupsServer ? environment.set("CUPS_SERVER", *cupsServer) : environment.unset("CUPS_SERVER");
+    if (!userClientConf.empty()) {
+        home.write(".cups/client.conf", userClientConf);
+    }
+}
 
 // The question at start goes where libcups would send the printers' requests later, so the
 // probe must read the same settings as libcups does.
@@ -49,14 +63,8 @@ TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
         TempFolder home;
         TempFolder serverRoot;
         ScopedEnvironment environment;
-        environment.set("HOME", home.path());
-        environment.set("CUPS_SERVERROOT", serverRoot.path());
-        c.cupsServer ? environment.set("CUPS_SERVER", *c.cupsServer)
-                     : environment.unset("CUPS_SERVER");
+        configureCups(environment, home, serverRoot, c.cupsServer, c.userClientConf);
         c.ippPort ? environment.set("IPP_PORT", *c.ippPort) : environment.unset("IPP_PORT");
-        if (!c.userClientConf.empty()) {
-            home.write(".cups/client.conf", c.userClientConf);
-        }
         if (!c.siteClientConf.empty()) {
             serverRoot.write("client.conf", c.siteClientConf);
         }
@@ -69,6 +77,35 @@ TEST(SchedulerProbeTest, AsksTheSchedulerThatLibcupsWouldAsk) {
         if (!probed.server.starts_with('/')) {
             EXPECT_EQ(probed.port, libcups.second);
         }
+    }
+}
+
+// libcups takes "host:port/version=1.1" from CUPS_SERVER or ServerName; a probe that missed
+// the server there would leave the printers to WIN.INI although CUPS answers.
+TEST(SchedulerProbeTest, ReachesTheHostThatANameWithPortAndVersionGives) {
+    FakeIppServer server;
+    struct Case {
+        std::optional<std::string> cupsServer;
+        std::string clientConf;
+    };
+    const Case cases[] = {
+        {server.address(), ""},
+        {server.address() + "/version=1.1", ""},
+        {"127.0.0.1/version=1.1", ""},
+        {std::nullopt, "ServerName " + server.address() + "/version=1.1\n"},
+        {std::nullopt, "ServerName 127.0.0.1/version=1.1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cupsServer.value_or(c.clientConf));
+        TempFolder home;
+        ScopedEnvironment environment;
+        configureCups(environment, home, home, c.cupsServer, c.clientConf);
+        // Where the name gives no port.
+        environment.set("IPP_PORT", std::to_string(server.port()));
+        const int before = server.requests();
+        EXPECT_TRUE(onNewThread(
+            [] { return printing::schedulerAnswers(printing::configuredScheduler()); }));
+        EXPECT_EQ(server.requests(), before + 1);
     }
 }
 

@@ -158,11 +158,11 @@ TEST_F(SystemProfileTest, ARefusedChoiceSaysOnStandardErrorWhichPrinterAndWhy) {
         {"the list could not be had",
          [](FakePrinterState& s) {
              s.destinations.clear();
-             s.failure = "the scheduler at /run/cups.sock did not answer within 0.75 s";
+             s.failure = "the scheduler at /run/cups.sock did not answer within 1.5 s";
          },
          "Café,PSCRIPT,FILE:",
          "\"Café\" the default printer: the scheduler at /run/cups.sock did not answer within "
-         "0.75 s"},
+         "1.5 s"},
         {"a choice that is made", [](FakePrinterState&) {}, "Café,PSCRIPT,FILE:", ""},
     };
     for (const auto& c : cases) {
@@ -206,25 +206,30 @@ TEST_F(SystemProfileTest, TheReadsOfOneMomentShareOneListing) {
 }
 
 // The choice from a menu: the menu's item click is a moment within the click's, and the
-// default that it wrote must show at once.
+// default that it wrote must show at once. Each moment is one event of the configuration.
 TEST_F(SystemProfileTest, AWriteAndANestedMomentStartTheListingOver) {
     const printing::ListingMoment click;
     EXPECT_EQ(profile_.keyNames("Devices").size(), 7u);
     EXPECT_EQ(profile_.read("windows", "device"), std::nullopt);
     EXPECT_EQ(state_->listings, 1);
+    EXPECT_EQ(state_->events, 1);
     state_->destinations.push_back({"Added", "HPPCL,LPT3:"});
     {
         const printing::ListingMoment choice;
         EXPECT_EQ(profile_.read("Devices", "Added"), "HPPCL,LPT3:");
         EXPECT_EQ(state_->listings, 2);
         EXPECT_TRUE(profile_.write("windows", "device", "Added,HPPCL,LPT3:"));
-        EXPECT_EQ(state_->listings, 3) << "the write asks afresh";
+        EXPECT_EQ(state_->listings, 2) << "the write takes the moment's listing";
         EXPECT_EQ(profile_.read("windows", "device"), "Added,HPPCL,LPT3:");
-        EXPECT_EQ(state_->listings, 4);
+        EXPECT_EQ(state_->listings, 3) << "the read after the write asks afresh";
+        EXPECT_EQ(state_->events, 2);
     }
     state_->destinations.pop_back();
     EXPECT_EQ(profile_.keyNames("Devices").size(), 7u) << "the end of the inner moment";
-    EXPECT_EQ(state_->listings, 5);
+    EXPECT_EQ(state_->listings, 4);
+    EXPECT_EQ(state_->events, 3);
+    EXPECT_TRUE(profile_.write("windows", "device", "Plotter,"));
+    EXPECT_EQ(state_->events, 3) << "a write in the moment shares its event";
 }
 
 TEST(SystemPrinters, AnInstalledConfigurationAnswersUntilUninstalled) {

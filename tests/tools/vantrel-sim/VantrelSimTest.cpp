@@ -306,7 +306,7 @@ TEST_F(VantrelSimWithCups, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMomentAnd
     EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
     EXPECT_EQ(sim.exitStatus(), 0);
     EXPECT_EQ(errors(), "vantrel-sim: cannot make \"beta\" the default printer: the scheduler at " +
-                            scheduler.socket() + " did not answer within 0.75 s\n");
+                            scheduler.socket() + " did not answer within 1.5 s\n");
     testsupport::ScopedEnvironment environment;
     environment.set("CUPS_SERVER", scheduler.socket());
     EXPECT_EQ(defaultPrinter(), "");

@@ -3,7 +3,7 @@
 // The printer configuration of CUPS as the programs reach it: from the module that holds the
 // CUPS side (CupsModule.h says why it is one), loaded at the first request and kept for the
 // rest of the process. Without the module, nothing is listed and every change is refused,
-// saying why.
+// saying why; standard error is told once which file could not be loaded and why.
 
 #include <memory>
 #include <string>
@@ -20,11 +20,13 @@ public:
     // The module of that file name (looked for as dlopen looks) or path.
     explicit CupsOnDemand(std::string module);
 
+    void startEvent() override;
     PrinterList list() override;
     DefaultChange makeDefault(std::string_view name) override;
 
 private:
     PrinterConfiguration* loaded();
+    PrinterConfiguration* failed(std::string why);
 
     std::string module_;
     std::unique_ptr<PrinterConfiguration> cups_;

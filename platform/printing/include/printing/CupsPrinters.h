@@ -1,12 +1,14 @@
 #pragma once
 
 // The printer configuration kept by CUPS, reached through libcups at the server it is set to
-// use (CUPS_SERVER, client.conf, else the local scheduler). No call waits long on a silent
-// scheduler: a listing gives up after three quarters of a second, the change of the default
-// that follows it after at most 1.75 s more; once one has gone silent, later calls refuse
-// within a tenth of a second until it answers again.
+// use (CUPS_SERVER, client.conf, else the local scheduler). All the CUPS work of one event
+// ends within 1.7 s, whatever the server does, on a connection kept from one event to the
+// next; once the server has gone silent, later events give up within a tenth of a second
+// until it answers again.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@
 namespace printing {
 
 class SchedulerConnection;
+struct Queues;
 
 class CupsPrinters final : public PrinterConfiguration {
 public:
@@ -23,25 +26,33 @@ public:
     CupsPrinters& operator=(const CupsPrinters&) = delete;
     ~CupsPrinters() override;
 
-    // From one request to the scheduler: its queues and the instances saved in lpoptions,
-    // each as "name" or "name/instance" and valued "make-and-model,device-uri" ("Unknown" and
-    // "none" for what the scheduler does not tell), in CUPS's order; printers found on the
-    // network are not looked for. The default is the one every CUPS program sees: LPDEST,
-    // PRINTER, the user's lpoptions, the server's lpoptions, then the scheduler's default.
+    // Until the first, the first call starts one.
+    void startEvent() override;
+    // From one request to the scheduler: its first 1000 queues (a line on standard error says
+    // how many more it named) and the instances saved in lpoptions, each as "name" or
+    // "name/instance" and valued "make-and-model,device-uri" ("Unknown" and "none" for what
+    // the scheduler does not tell), in CUPS's order; printers found on the network are not
+    // looked for. The default is the one every CUPS program sees: LPDEST, PRINTER, the user's
+    // lpoptions, the server's lpoptions, then the scheduler's default.
     PrinterList list() override;
-    // Makes `name` the user's default as `lpoptions -d` does. Refused when the destination is
-    // unknown, the scheduler does not answer, lpoptions cannot be written, or LPDEST or
-    // PRINTER names another destination so that the change would not take effect.
+    // Makes `name` the user's default as `lpoptions -d` does, with the queues that the event's
+    // listing found (else asked now), by changing only the "Default" line of the user's
+    // lpoptions. Refused when lpoptions cannot hold the name, the destination is unknown, the
+    // scheduler does not answer, lpoptions cannot be written, LPDEST or PRINTER names another
+    // destination, or CUPS programs would still see another default; a refused change leaves
+    // lpoptions as it was.
     DefaultChange makeDefault(std::string_view name) override;
 
 private:
-    // A connection to ask on, or nullptr with `failure` saying why.
-    std::unique_ptr<SchedulerConnection> connect(std::string& failure);
-    void keepIfSilent(std::unique_ptr<SchedulerConnection> connection);
+    std::optional<Queues> askQueues(std::string& failure);
+    SchedulerConnection* connection(std::string& failure, bool& kept);
 
-    // The connection whose request the scheduler left unanswered: until something comes on
-    // it, the scheduler is taken to be silent still.
-    std::unique_ptr<SchedulerConnection> unanswered_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    // Kept from one event to the next: also when its request went unanswered, since until
+    // something comes on it the scheduler is taken to be silent still.
+    std::unique_ptr<SchedulerConnection> connection_;
+    std::unique_ptr<Queues> listed_;  // what this event's listing found
+    int leftOutTold_ = 0;
 };
 
 }  // namespace printing

@@ -36,6 +36,9 @@ struct DefaultChange {
 class PrinterConfiguration {
 public:
     virtual ~PrinterConfiguration() = default;
+    // The handling of one event begins: the calls until the next share one time budget, and a
+    // change of the default may take what the last listing found.
+    virtual void startEvent() {}
     virtual PrinterList list() = 0;
     // Refused when the system refused, or when the change would not take effect.
     virtual DefaultChange makeDefault(std::string_view name) = 0;
@@ -70,15 +73,18 @@ private:
 
     std::unique_ptr<PrinterConfiguration> configuration_;
     PrinterList held_;
-    unsigned long heldIn_ = 0;  // the moment in which held_ was listed; 0 for none
+    unsigned long heldIn_ = 0;   // the moment in which held_ was listed; 0 for none
+    unsigned long eventIn_ = 0;  // the moment for which the configuration's event started
 };
 
 // While a moment lasts, the reads of the profile share one listing, taken at the first: the
 // program's handling of one event reads [windows] device and the key names of [Devices] for
-// one menu, and the system is asked once for both. A write asks afresh, and so does the next
-// read after it. A moment that begins or ends within another starts the listing over, since
-// the program may have waited on the user meanwhile. Without a moment, every read asks. One
-// thread's moments do not reach another's reads.
+// one menu, and the system is asked once for both. A write takes the same listing; the next
+// read after it asks afresh. All the system's work of one moment is one event of the printer
+// configuration, with one time budget; without a moment, each read and each write is one. A moment
+// that begins or ends within another starts the listing over, since the program may have waited on
+// the user meanwhile. Without a moment, every read asks. One thread's moments do not reach
+// another's reads.
 class ListingMoment {
 public:
     ListingMoment();

@@ -18,12 +18,14 @@ struct FakePrinterState {
     bool refuses = false;
     std::vector<std::string> madeDefault;
     int listings = 0;  // how often the system was asked for its printers
+    int events = 0;    // how many events began
 };
 
 class FakePrinters final : public printing::PrinterConfiguration {
 public:
     explicit FakePrinters(std::shared_ptr<FakePrinterState> state) : state_(std::move(state)) {}
 
+    void startEvent() override { ++state_->events; }
     printing::PrinterList list() override {
         ++state_->listings;
         return {state_->destinations, state_->defaultName, state_->failure};
