@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs this build into a temporary prefix, as "cmake --install BUILD --prefix P" does, and
 # checks every file that lands there with the validator of its kind.
-#   check-install.sh BUILD APP_ID MODULE (the CUPS module, relative to the prefix)
+#   check-install.sh BUILD APP_ID VERSION MODULE (the CUPS module, relative to the prefix)
 set -euo pipefail
 build=$1
 app=$2
-module=$3
+version=$3
+module=$4
 # shellcheck source=/dev/null
 source "$(dirname "$0")/checks.sh"
 
@@ -21,7 +22,7 @@ install_into() {
     fi
 }
 
-sizes=(16 22 24 32 48)
+sizes=(16 22 24 32 48 64 128 256)
 icons=()
 for size in "${sizes[@]}"; do
     icons+=("share/icons/hicolor/${size}x${size}/apps/$app.png")
@@ -31,7 +32,10 @@ installed=(
     "share/applications/$app.desktop"
     "${icons[@]}"
     "share/metainfo/$app.metainfo.xml"
-    share/man/man1/vantrel.1 share/man/man1/hpglfix.1
+    share/man/man1/vantrel.1.gz share/man/man1/hpglfix.1.gz
+    share/doc/vantrel/copyright share/doc/vantrel/changelog.gz
+    share/doc/hpglfix/copyright share/doc/hpglfix/changelog.gz
+    share/lintian/overrides/hpglfix
 )
 
 prefix=$work/prefix
@@ -44,11 +48,15 @@ done
 for size in "${sizes[@]}"; do
     expect_icon "$prefix/share/icons/hicolor/${size}x${size}/apps/$app.png" "$size"
 done
+for size in 64 128 256; do
+    expect_icon_scaled "$prefix/share/icons/hicolor/${size}x${size}/apps/$app.png" \
+        "$prefix/share/icons/hicolor/32x32/apps/$app.png"
+done
 expect_valid_metainfo "$prefix/share/metainfo/$app.metainfo.xml" "$prefix"
-expect_clean_man_page "$prefix/share/man/man1/vantrel.1"
-expect_clean_man_page "$prefix/share/man/man1/hpglfix.1"
-expect_version "$prefix/bin/vantrel" vantrel
-expect_version "$prefix/bin/hpglfix" hpglfix
+expect_clean_man_page "$prefix/share/man/man1/vantrel.1.gz"
+expect_clean_man_page "$prefix/share/man/man1/hpglfix.1.gz"
+expect_version "$prefix/bin/vantrel" vantrel "$version"
+expect_version "$prefix/bin/hpglfix" hpglfix "$version"
 expect_hpglfix_works "$prefix/bin/hpglfix"
 expect_cups_module "$prefix/bin/vantrel" "$prefix/$module"
 

@@ -31,13 +31,14 @@ expect_hpglfix_works() {
     fi
 }
 
-# expect_version PROGRAM NAME: PROGRAM --version answers "NAME <version>" without a display.
+# expect_version PROGRAM NAME VERSION: PROGRAM --version answers "NAME VERSION" without a
+# display.
 expect_version() {
     local out
     if ! out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$1" --version 2>&1); then
         fail "$1 --version failed: $out"
-    elif [[ ! "$out" =~ ^$2\ [0-9] ]]; then
-        fail "$1 --version answered: $out"
+    elif [ "$out" != "$2 $3" ]; then
+        fail "$1 --version answered '$out', not '$2 $3'"
     fi
 }
 
@@ -61,10 +62,22 @@ expect_icon() {
     [ "$found" = "PNG $2 $2" ] || fail "$1 is not a $2 x $2 PNG picture: $found"
 }
 
-# expect_clean_man_page FILE: groff formats it without a single warning.
+# expect_icon_scaled FILE SOURCE: the icon FILE is the icon SOURCE with each of its pixels
+# made a square of pixels, so that it stays as crisp as the source.
+expect_icon_scaled() {
+    local size differ
+    size=$(identify -format '%w' "$1")
+    differ=$(convert "$2" -sample "${size}x$size" png:- | compare -metric AE - "$1" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "$1 is not $2 scaled by whole steps: $differ pixels differ"
+}
+
+# expect_clean_man_page FILE: a manual page compressed as Debian wants it (gzip -9n: the best
+# compression, no name or time stamp), which groff formats without a single warning.
 expect_clean_man_page() {
-    local out
-    if ! out=$(groff -man -ww -z "$1" 2>&1) || [ -n "$out" ]; then
+    local out header
+    header=$(od -An -tx1 -N10 "$1" | tr -d ' \n')
+    [[ "$header" =~ ^1f8b0800000000000203$ ]] || fail "$1 is not compressed by gzip -9n: $header"
+    if ! out=$(zcat "$1" | groff -man -ww -z 2>&1) || [ -n "$out" ]; then
         fail "groff -man -ww $1: $out"
     fi
 }
@@ -97,6 +110,41 @@ expect_cups_module() {
     if ldd "$module" | grep -q 'not found'; then
         fail "$module misses libraries: $(ldd "$module" | grep 'not found')"
     fi
+}
+
+# desktop_starts ENTRY ROOT: a desktop would start the entry in the tree ROOT: it is not
+# hidden, and the program its TryExec names is there, looked up as the desktop looks it up
+# (a name alone in the usual PATH).
+desktop_starts() {
+    local entry=$1 root=$2 program folder
+    ! grep -qx 'Hidden=true' "$entry" || return 1
+    program=$(sed -n 's/^TryExec=//p' "$entry")
+    [ -n "$program" ] || return 0
+    if [[ "$program" == /* ]]; then
+        [ -x "$root$program" ]
+        return
+    fi
+    for folder in usr/local/bin usr/bin bin; do
+        [ -x "$root/$folder/$program" ] && return 0
+    done
+    return 1
+}
+
+# expect_lintian_clean DEB...: Debian's package checker, at its strictest, finds no error and
+# no warning, and each override that the packages carry has its reason written above it.
+expect_lintian_clean() {
+    local out status=0 overrides unexplained
+    out=$(lintian --allow-root --fail-on error,warning -I -E --pedantic "$@" 2>&1) || status=$?
+    if [ "$status" -eq 2 ]; then
+        fail "lintian reports: $(grep -E '^[EW]: ' <<<"$out")"
+    elif [ "$status" -ne 0 ]; then
+        fail "lintian failed: $out"
+    fi
+    for deb in "$@"; do
+        overrides=$(dpkg-deb --fsys-tarfile "$deb" | tar -x -O --wildcards './usr/share/lintian/overrides/*' 2>/dev/null) || true
+        unexplained=$(awk '/^#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason' <<<"$overrides")
+        [ -z "$unexplained" ] || fail "$deb overrides lintian without a reason: $unexplained"
+    done
 }
 
 # finish: the closing line, and the exit code that tells ctest.

@@ -51,7 +51,7 @@ constexpr std::string_view kHelp =
     "1 when a FILE could not be read or replaced (with --check: also when a FILE\n"
     "would change), 2 for a wrong option or operand.\n";
 
-constexpr std::string_view kVersion = "hpglfix 2.00\n";
+constexpr std::string_view kVersion = "hpglfix " VANTREL_VERSION "\n";
 
 int Print(std::string_view text) {
     try {

@@ -23,14 +23,14 @@ constexpr int kWrongUsage = 2;
 
 constexpr std::string_view kUsage =
     "Usage: vantrel [--help | --version]\n"
-    "Puts Vantrel into the tray of this X11 desktop. A click on its icon lists the\n"
+    "Puts Vantrel into the tray of this desktop. A click on its icon lists the\n"
     "printers with the default checked, and choosing one makes it the default; its\n"
     "\"Fix HPGL\" window rewrites HPGL plot files in place.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
 
-constexpr std::string_view kVersion = "vantrel 2.00\n";
+constexpr std::string_view kVersion = "vantrel " VANTREL_VERSION "\n";
 
 int Print(std::string_view text) {
     std::cout << text << std::flush;

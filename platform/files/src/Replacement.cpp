@@ -3,6 +3,7 @@
 #include "files/Writing.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <system_error>
 #include <vector>
+
+#include "TemporaryNames.h"
 
 namespace files {
 namespace {
@@ -23,13 +26,6 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-std::string uniqueTemporaryPattern(const std::string& target) {
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + name + ".XXXXXX";
 }
 
 // The pattern's six Xs replaced by letters and digits drawn at random.
@@ -47,15 +43,32 @@ std::string fillPattern(const std::string& pattern) {
     return name;
 }
 
-int createUnique(std::string& temporary) {
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        raise("cannot create a temporary file beside it");
+bool namesFile(const std::string& name, int descriptor) {
+    struct stat named {};
+    struct stat held {};
+    return ::lstat(name.c_str(), &named) == 0 && ::fstat(descriptor, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+// The temporary is locked for as long as it is in use, which tells a later replacement that
+// it is no leftover. One that a cleaner took away before the lock was held is made anew.
+int createUniqueHeld(std::string& temporary) {
+    const std::string pattern = temporary;
+    for (;;) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor < 0) {
+            raise("cannot create a temporary file beside it");
+        }
+        temporary.assign(name.data());
+        // Where the file system has no locks, no cleaner can take the file either.
+        const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        if ((locked || errno != EWOULDBLOCK) && namesFile(temporary, descriptor)) {
+            return descriptor;
+        }
+        ::close(descriptor);
     }
-    temporary.assign(name.data());
-    return descriptor;
 }
 
 int createExclusively(const std::string& temporary) {
@@ -73,8 +86,9 @@ int createExclusively(const std::string& temporary) {
 }  // namespace
 
 Replacement::Replacement(std::string target)
-    : target_(std::move(target)), temporary_(uniqueTemporaryPattern(target_)) {
-    descriptor_ = createUnique(temporary_);
+    : target_(std::move(target)), temporary_(detail::UniqueTemporaryPattern(target_)) {
+    RemoveLeftTemporaries(target_);
+    descriptor_ = createUniqueHeld(temporary_);
 }
 
 Replacement::Replacement(std::string target, std::string temporary)
@@ -82,11 +96,12 @@ Replacement::Replacement(std::string target, std::string temporary)
     descriptor_ = createExclusively(temporary_);
 }
 
+// The temporary goes while its lock is still held.
 Replacement::~Replacement() {
-    closeDescriptor();
     if (!committed_) {
         ::unlink(temporary_.c_str());
     }
+    closeDescriptor();
 }
 
 void Replacement::write(std::string_view bytes) {
@@ -98,15 +113,13 @@ void Replacement::commit() {
     if (::fsync(descriptor_) != 0) {
         raise("cannot sync " + temporary_);
     }
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0) {
-        raise("cannot close " + temporary_);
-    }
+    // Closed only once renamed, so that the lock on the temporary holds until then; after a
+    // sync that succeeded, closing has nothing left to report.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         raise("cannot rename " + temporary_ + " to " + target_);
     }
     committed_ = true;
+    closeDescriptor();
     SyncFolder(FolderOf(target_));
 }
 
@@ -151,7 +164,7 @@ void LinkReplacing(const std::string& file, const std::string& name) {
         original.st_dev == named.st_dev && original.st_ino == named.st_ino) {
         return;
     }
-    const std::string pattern = uniqueTemporaryPattern(name);
+    const std::string pattern = detail::UniqueTemporaryPattern(name);
     std::string link = fillPattern(pattern);
     while (::link(file.c_str(), link.c_str()) != 0) {
         if (errno != EEXIST) {

@@ -41,6 +41,13 @@ std::optional<std::uint32_t> digitsValue(std::string_view digits, unsigned base,
     return static_cast<std::uint32_t>(value);
 }
 
+// The file that a refused write could not make: the per-user store's copy where writes to the
+// file go there, else the file as named.
+std::string writtenName(const std::string& fileName) {
+    return fileName.find('/') == std::string::npos ? fileName
+                                                   : win16::ProfilePath(fileName.c_str());
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ProfileTextToInteger(std::string_view text) {
@@ -115,7 +122,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const std::string text(value);
     if (!win16::WritePrivateProfileString(sectionName.c_str(), keyName.c_str(), text.c_str(),
                                           fileName_.c_str())) {
-        throw EIniFileException("Unable to write to " + fileName_);
+        throw EIniFileException("Unable to write to " + writtenName(fileName_));
     }
 }
 

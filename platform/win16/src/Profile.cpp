@@ -149,9 +149,24 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         }
     }
     const detail::ProfilePlace place = detail::placeOf(file);
-    const detail::FileText old = detail::readProfileFile(place.read);
-    if (old.state == detail::FileState::Unreadable) {
+    if (!place.folderToMake.empty()) {
+        std::error_code ignored;
+        fs::create_directories(place.folderToMake, ignored);
+    }
+    const std::string written = detail::writtenPath(place.written);
+    const detail::LockedProfile locked(written, true);
+    if (!locked.held()) {
         return FALSE;
+    }
+    // Whether the store's copy is there is known for sure only now.
+    const std::string read = detail::placeOf(file).read;
+    detail::FileText old = read == place.written ? locked.read() : detail::readProfileFile(read);
+    if (old.state == detail::FileState::Unreadable) {
+        if (read == place.written) {
+            return FALSE;
+        }
+        // A default that cannot be read is no default: the copy starts empty.
+        old = {};
     }
     detail::ProfileText text(old.text);
     if (!keyName || value == nullptr) {
@@ -163,11 +178,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     } else {
         text.setValue(sectionName, *keyName, value);
     }
-    if (!place.folderToMake.empty()) {
-        std::error_code ignored;
-        fs::create_directories(place.folderToMake, ignored);
-    }
-    return detail::writeProfileFile(place.written, text.text()) ? TRUE : FALSE;
+    return detail::writeProfileFile(written, text.text()) ? TRUE : FALSE;
 }
 
 }  // namespace win16

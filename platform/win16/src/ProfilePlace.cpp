@@ -22,9 +22,10 @@ std::string environment(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
-// The user's configuration folder.
+// The user's configuration folder. A relative XDG_CONFIG_HOME is ignored, as the XDG base
+// directory rules say: it would name a different folder from each working folder.
 fs::path configFolder() {
-    if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty()) {
+    if (const fs::path config = environment("XDG_CONFIG_HOME"); config.is_absolute()) {
         return config;
     }
     return fs::path(environment("HOME")) / ".config";
@@ -73,7 +74,9 @@ std::optional<std::string> storePathOf(const std::string& path) {
     if (error || !file.has_filename() || !protectedFolder(file.parent_path())) {
         return std::nullopt;
     }
-    if (present(file) && userMayWrite(file, W_OK)) {
+    // Only an ordinary file can be written where it lies; a folder in its place is no file.
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::status(file, ignored)) && userMayWrite(file, W_OK)) {
         return std::nullopt;
     }
     return (configFolder() / "vantrel" / "VirtualStore" / file.parent_path().relative_path() /

@@ -25,7 +25,8 @@ ProfilePlace placeOf(const std::string& file);
 std::string windowsFolderFile(const std::string& name);
 
 // Where the per-user store keeps the file at `path` when the file's folder cannot be written
-// by the user and the file is missing or read-only; std::nullopt when writes stay at `path`.
+// by the user and the file is missing, read-only or no ordinary file; std::nullopt when writes
+// stay at `path`.
 std::optional<std::string> storePathOf(const std::string& path);
 
 }  // namespace win16::detail

@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
@@ -45,6 +48,44 @@ TEST(Replacement, PutsTheNewContentUnderTheNameAndLeavesNoOtherFile) {
     Replace(target, "new content");
     EXPECT_EQ(ReadFile(target), "new content");
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
+}
+
+// What killed replacements of the file left under their hidden names goes with the next
+// replacement of it. Whatever else lies there stays: the temporary of a replacement still
+// running, the temporaries of other files, names of other forms (rsync's own temporaries look
+// like ".plot.hgl.a1B2c3"), and what is not an ordinary file of this user with no other name.
+TEST(Replacement, TakesAwayOnlyWhatKilledReplacementsOfTheFileLeft) {
+    TempFolder folder;
+    const std::string target = folder.write("plot.hgl", "old");
+    std::optional<files::Replacement> running(target);
+    const std::string runningName = fs::path(running->temporary()).filename().string();
+    for (const char* left : {".plot.hgl.new-a1B2c3", ".plot.hgl.new-ZZZZZZ"}) {
+        folder.write(left, "left by a killed replacement");
+    }
+    std::vector<std::string> kept = {".other.hgl.new-a1B2c3", ".plot.hgl.a1B2c3",
+                                     ".plot.hgl.new-a1B2c",   ".plot.hgl.new-a1B2c3d",
+                                     ".plot.hgl.new-a1_2c3",  "plot.hgl.new-a1B2c3"};
+    for (const std::string& name : kept) {
+        folder.write(name, "not a leftover");
+    }
+    const std::string other = folder.write("other.hgl", "a file of its own");
+    ASSERT_EQ(::link(other.c_str(), folder.file(".plot.hgl.new-Linked").c_str()), 0);
+    ASSERT_EQ(::symlink("other.hgl", folder.file(".plot.hgl.new-Symlnk").c_str()), 0);
+    fs::create_directory(folder.file(".plot.hgl.new-Folder"));
+    kept.insert(kept.end(), {".plot.hgl.new-Linked", ".plot.hgl.new-Symlnk", ".plot.hgl.new-Folder",
+                             "other.hgl", "plot.hgl", runningName});
+    if (::geteuid() == 0) {
+        const std::string others = folder.write(".plot.hgl.new-Others", "another user's");
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        kept.push_back(".plot.hgl.new-Others");
+    }
+    std::sort(kept.begin(), kept.end());
+
+    Replace(target, "new");
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(testsupport::NamesIn(folder.path()), kept);
+    running.reset();
+    EXPECT_FALSE(fs::exists(folder.file(runningName)));
 }
 
 TEST(Replacement, NotCommittedLeavesTheFileAsItWasAndTakesItsTemporaryAway) {

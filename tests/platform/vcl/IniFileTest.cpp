@@ -1,9 +1,12 @@
 #include "vcl/IniFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "testsupport/PermissionsApply.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 #include "vcl/Exceptions.h"
 #include "win16/Testing.h"
@@ -121,6 +124,26 @@ TEST_F(IniFile, RefusedWriteNamesTheFileAsGiven) {
         ADD_FAILURE() << "the write was not refused";
     } catch (const EIniFileException& error) {
         EXPECT_EQ(error.Message(), "Unable to write to " + path);
+    }
+}
+
+// Beside an installed program the user writes the per-user store's copy: a refusal names that
+// copy, the file that could not be written, never the administrator's file that it stands for.
+TEST_F(IniFile, ARefusedWriteToThePerUserStoreNamesTheStoresCopy) {
+    testsupport::ScopedEnvironment environment;
+    folder_.write("config", "a file where the store's folder would be");
+    environment.set("XDG_CONFIG_HOME", folder_.file("config"));
+    const std::string path = folder_.write("opt/VANTREL.INI", "[Time]\r\nSplashTime=50\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+    ASSERT_EQ(::chmod(folder_.file("opt").c_str(), 0555), 0);
+    TIniFile ini(path);
+    const testsupport::PermissionsApply permissions;
+    try {
+        ini.WriteInteger("Time", "SplashTime", 60);
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(error.Message(),
+                  "Unable to write to " + folder_.file("config") + "/vantrel/VirtualStore" + path);
     }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,18 +124,104 @@ TEST_F(ProfilePlace, WritesStayWhereTheyCanBeMadeOrWhereNoFolderIsToBeProtected)
     EXPECT_FALSE(fs::exists(folder.file("config"))) << "nothing went to the store";
 }
 
-TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolder) {
+// The store lies where the XDG base directory rules put the user's configuration, which a
+// relative XDG_CONFIG_HOME does not name; a default beside the executable that cannot be read
+// is no default, and the user's copy starts without it.
+TEST_F(ProfilePlace, TheStoreLiesInTheUsersConfigurationFolderAndDoesWithoutABrokenDefault) {
+    enum class Default { None, Readable, Unreadable, Folder };
+    const struct {
+        const char* what;
+        std::optional<std::string> config;  // XDG_CONFIG_HOME, else unset
+        Default administrators;
+        std::string store;  // under the test's folder
+        std::string text;
+    } cases[] = {
+        {"set", folder.file("config"), Default::None, "config", "[a]\r\nk=mine\r\n"},
+        {"unset", std::nullopt, Default::None, "home/.config", "[a]\r\nk=mine\r\n"},
+        {"relative", "config", Default::None, "home/.config", "[a]\r\nk=mine\r\n"},
+        {"a default", folder.file("config"), Default::Readable, "config",
+         "[a]\r\nj=1\r\nk=mine\r\n"},
+        {"an unreadable default", folder.file("config"), Default::Unreadable, "config",
+         "[a]\r\nk=mine\r\n"},
+        {"a folder in the default's place", folder.file("config"), Default::Folder, "config",
+         "[a]\r\nk=mine\r\n"},
+    };
     const std::string installed = folder.file("opt/vantrel");
-    fs::create_directories(installed);
-    ASSERT_EQ(::chmod(installed.c_str(), 0555), 0);
-    environment.unset("XDG_CONFIG_HOME");
+    const std::string settings = installed + "/x.INI";
+    // The working folder comes back however the test ends.
+    const struct WorkingFolder {
+        fs::path started = fs::current_path();
+        ~WorkingFolder() { fs::current_path(started); }
+    } workingFolder;
+    fs::create_directories(folder.file("cwd"));
+    fs::current_path(folder.file("cwd"));
     environment.set("HOME", folder.file("home"));
-    {
-        const testsupport::PermissionsApply permissions;
-        ASSERT_TRUE(put("k", "1", folder.file("opt/./vantrel/../vantrel/x.INI")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* made : {"config", "home", "opt"}) {
+            ::chmod(folder.file(made).c_str(), 0700);
+            ::chmod(installed.c_str(), 0700);
+            fs::remove_all(folder.file(made));
+        }
+        fs::create_directories(installed);
+        if (c.administrators == Default::Folder) {
+            fs::create_directories(settings);
+        } else if (c.administrators != Default::None) {
+            folder.write("opt/vantrel/x.INI", "[a]\r\nj=1\r\n");
+            ASSERT_EQ(
+                ::chmod(settings.c_str(), c.administrators == Default::Readable ? 0444 : 0000), 0);
+        }
+        ASSERT_EQ(::chmod(installed.c_str(), 0555), 0);
+        if (c.config) {
+            environment.set("XDG_CONFIG_HOME", *c.config);
+        } else {
+            environment.unset("XDG_CONFIG_HOME");
+        }
+        const std::string stored = folder.file(c.store) + "/vantrel/VirtualStore" + settings;
+        {
+            const testsupport::PermissionsApply permissions;
+            EXPECT_EQ(ProfilePath(folder.file("opt/./vantrel/../vantrel/x.INI").c_str()), stored);
+            ASSERT_TRUE(put("k", "mine", settings));
+            EXPECT_EQ(get("k", settings), "mine");
+        }
+        EXPECT_EQ(ReadFile(stored), c.text);
+        EXPECT_EQ(NamesIn(folder.file("cwd")), std::vector<std::string>{})
+            << "nothing lands in the working folder";
     }
-    EXPECT_EQ(ReadFile(folder.file("home/.config/vantrel/VirtualStore") + installed + "/x.INI"),
-              "[a]\r\nk=1\r\n");
+    ::chmod(installed.c_str(), 0700);
 }
 
 }  // namespace
+
+// A read-only file system (an AppImage, a read-only /usr) keeps the user out of the folder as
+// its permissions would. The folder is a small read-only tmpfs in a mount namespace of a child
+// of its own, so nothing stays mounted.
+TEST_F(ProfilePlace, AFileOnAReadOnlyFileSystemLivesInThePerUserStore) {
+    const std::string installed = folder.file("opt/vantrel");
+    const std::string settings = installed + "/x.INI";
+    fs::create_directories(installed);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr int kCannotMount = 77;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("vantrel-test", installed.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            ::_exit(kCannotMount);
+        }
+        folder.write("opt/vantrel/x.INI", "[a]\r\nj=1\r\n");
+        if (::mount(nullptr, installed.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::_exit(kCannotMount);
+        }
+        ::_exit(put("k", "mine", settings) && get("k", settings) == "mine" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no read-only mount can be made here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was refused";
+    EXPECT_EQ(ReadFile(stored(settings)), "[a]\r\nj=1\r\nk=mine\r\n");
+    EXPECT_EQ(NamesIn(installed), std::vector<std::string>{}) << "the mount is gone";
+}

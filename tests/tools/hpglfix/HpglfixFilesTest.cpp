@@ -347,8 +347,8 @@ pid_t Start(const std::vector<std::string>& args) {
 }
 
 // Killed at any moment, a run in place leaves each name with its original or its whole
-// rewrite; a temporary file may stay behind, under a hidden name of its own. The kills fall
-// anywhere in a run, as long as a whole run takes on this machine and build.
+// rewrite; a temporary file may stay behind, under a hidden name of its own, until the next run.
+// The kills fall anywhere in a run, as long as a whole run takes on this machine and build.
 TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     TempFolder folder;
     std::string plot = "IN;";
@@ -384,6 +384,7 @@ TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::int64_t> moment(0, whole.count());
     int seenChanged = 0;
+    int roundsLeaving = 0;
     for (int round = 0; round < 25; ++round) {
         reset();
         runUntil(std::chrono::microseconds(moment(random)));
@@ -393,8 +394,18 @@ TEST(HpglfixFiles, AKillAtAnyMomentLeavesEachFileOldOrNewAndWhole) {
                 << "round " << round << ", " << args[i] << ": " << now.size() << " bytes";
             seenChanged += now == fixed ? 1 : 0;
         }
+        // Each run takes away the temporary that an earlier one left of the file it rewrites.
+        const std::size_t temporaries = NamesIn(folder.path()).size() - (args.size() - 1);
+        EXPECT_LE(temporaries, args.size() - 1) << "round " << round;
+        roundsLeaving += temporaries > 0 ? 1 : 0;
     }
     EXPECT_GT(seenChanged, 0) << "no kill came late enough to see a rewritten file";
+    EXPECT_GT(roundsLeaving, 0) << "no kill left a temporary behind";
+    reset();
+    runUntil(std::nullopt);
+    EXPECT_EQ(NamesIn(folder.path()),
+              (std::set<std::string>{"plot0.hgl", "plot1.hgl", "plot2.hgl"}))
+        << "a whole run takes away what the killed ones left";
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST(Hpglfix, HelpAndVersion) {
 
     const Outcome version = RunHpglfix({.args = {"--version"}});
     ExpectSuccess(version);
-    EXPECT_EQ(version.out, "hpglfix 2.00\n");
+    EXPECT_EQ(version.out, "hpglfix " VANTREL_VERSION "\n");
 }
 
 struct WrongUsage {

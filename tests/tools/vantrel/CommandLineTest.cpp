@@ -59,8 +59,7 @@ TEST(VantrelCommandLine, HelpAndVersionAnswerWithoutADisplay) {
 
     const Answer version = RunWithoutDisplay({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.starts_with("vantrel ")) << version.out;
-    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
+    EXPECT_EQ(version.out, "vantrel " VANTREL_VERSION "\n");
     EXPECT_EQ(version.err, "");
 }
 

@@ -7,9 +7,10 @@
 // The temporary file is always created anew and exclusively, writable by its owner alone:
 // whatever lay under its name before (a stale temporary file, a hard link to another file, a
 // symbolic link) is removed, never written through. When the replacement is not committed,
-// the temporary file goes again. A committed file takes the mode bits, owner and group of the
-// file it replaces, as far as the process may set them, and is on the disk, folder entry
-// included, before commit() returns.
+// the temporary file goes again; one that a killed process left under a hidden name is taken
+// away by the next replacement of the same file, while a running one keeps its own. A committed
+// file takes the mode bits, owner and group of the file it replaces, as far as the process may set
+// them, and is on the disk, folder entry included, before commit() returns.
 //
 // Every failed step throws std::system_error with the system's error number.
 
@@ -22,7 +23,9 @@ namespace files {
 
 class Replacement {
 public:
-    // A temporary file under a name of its own beside `target`, hidden and unique.
+    // A temporary file under a name of its own beside `target`, hidden and unique, locked
+    // (flock) until the replacement ends. The temporaries that killed replacements of
+    // `target` left go first.
     explicit Replacement(std::string target);
     // A temporary file under the given name, which must lie in `target`'s folder.
     Replacement(std::string target, std::string temporary);
@@ -63,6 +66,11 @@ bool RenameKeepsIdentity(const std::string& target);
 // new name is durable once its folder is synced. Where the file system has no hard links, the
 // error is EPERM, EMLINK or ENOTSUP.
 void LinkReplacing(const std::string& file, const std::string& name);
+
+// Removes the hidden temporaries that replacements of `target` left when they were killed:
+// the files of this user under that form of name that no running replacement holds. Whatever
+// cannot be removed stays, silently.
+void RemoveLeftTemporaries(const std::string& target);
 
 // Makes the folder's entries durable, such as a file just renamed into it; an empty folder is
 // the current one.

@@ -10,7 +10,7 @@
 // must be a signed decimal number in the 32-bit range. Anything else, and a missing key, gives the
 // default. A boolean is an integer whose default is 1 or 0, any nonzero value being true; it
 // is written as "1" or "0". A refused write raises EIniFileException "Unable to write to %s"
-// with the file name as given.
+// with the file name as given, or with the per-user store's copy where writes to it go there.
 
 #include <cstdint>
 #include <optional>

@@ -8,15 +8,19 @@
 // pair of double or single quotes.
 //
 // A file name without "/" is a file in the Windows folder: $VANTREL_WINDIR, else
-// $XDG_CONFIG_HOME/vantrel, else ~/.config/vantrel, made on the first write. The file there
-// is found whatever the case of its name, and written back under that name. In "win.ini" of
-// the Windows folder the printer configuration's section and key, when one is installed, are
-// read, listed and written through it instead of the file.
+// $XDG_CONFIG_HOME/vantrel (when it is an absolute path), else ~/.config/vantrel, made on the
+// first write. The file there is found whatever the case of its name, and written back under
+// that name. In "win.ini" of the Windows folder the printer configuration's section and key,
+// when one is installed, are read, listed and written through it instead of the file.
 //
-// A file named with a folder that the user may not write, and that is missing or read-only
-// itself, lives in the per-user store $XDG_CONFIG_HOME/vantrel/VirtualStore (else
-// ~/.config/vantrel/VirtualStore) under the folder's absolute path: writes go there, and reads
-// take the store's copy while there is one, else the file itself.
+// A file named with a folder that the user may not write, and that is missing, read-only or
+// no ordinary file itself, lives in the per-user store $XDG_CONFIG_HOME/vantrel/VirtualStore
+// (else ~/.config/vantrel/VirtualStore) under the folder's absolute path: writes go there, and
+// reads take the store's copy while there is one, else the file itself. A file there that
+// cannot be read (or a folder of its name) is no default: the copy then starts empty.
+//
+// Every read and every read-change-write of a file holds an advisory lock on it, so that
+// programs sharing a profile never lose each other's writes or read a partial text.
 
 #include <optional>
 #include <string>

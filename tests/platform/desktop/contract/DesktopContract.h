@@ -14,14 +14,14 @@
 
 namespace desktop::contract {
 
-template <typename Driver>
+template <Driver BackEnd>
 class DesktopContract : public ::testing::Test {
 protected:
     void SetUp() override { driver.setUp(); }
 
     Desktop& desktop() { return driver.desktop(); }
 
-    Driver driver;
+    BackEnd driver;
 };
 
 using BackEnds = ::testing::Types<HeadlessDriver, QtDriver>;

@@ -3,37 +3,12 @@
 // What the contract tests see of a desktop beside its interface: a driver that acts as the
 // user does, answers the modal questions, and reads back what the screen shows. Each back
 // end has one (HeadlessDriver, QtDriver); a new back end brings its own and runs the suite.
+// What a driver offers is the concept Driver below, which the suite requires of each.
 //
-// A driver has:
-//   void setUp();                                  GTEST_SKIP() where the back end cannot run
-//   Desktop& desktop();
-// Acting as the user; what it causes reaches the host through the loop, so a test waits for
-// it with eventually():
-//   void click(const WindowSpec&, std::optional<std::size_t> control);
-//                                                  nullopt: the client area outside every control
-//   void pressCloseBox(const WindowSpec&);
-//   void moveCursor(Point);
-//   void onTrayIcon(TrayGesture, MouseButton);     the one icon in the tray
-// Answers for the next modal question, given just before the call that asks it:
-//   void answerMenu(std::optional<std::size_t> entry);   nullopt: dismissed
-//   void answerBox(MessageAnswer);
-//   void answerFiles(std::vector<std::string> paths);    empty: cancelled
-// What the screen shows:
-//   std::optional<Rect> frameOf(const std::string& window);   outer frame; nullopt unless shown
-//   std::string controlText(const WindowSpec&, std::size_t control);
-//   std::vector<std::string> trayTips();           the tips of the icons in the tray, sorted
-//   std::optional<std::string> taskbarButton();    its title while shown
-//   std::optional<ShownMenu> lastMenu();           as the last menu stood
-//   std::optional<ShownBox> lastBox();
-//   std::optional<ShownDialog> lastDialog();
-// Time:
-//   bool eventually(const std::function<bool()>&, const std::string& what);
-//                                                  runs the loop until it holds, time passing;
-//                                                  false and a failure after some seconds
-//   void letTimePass(std::chrono::milliseconds);   runs the loop that long
-//   bool run(std::chrono::milliseconds deadline);  desktop().run(); false (and a failure) when
-//                                                  no quit() ended it before the deadline
-
+#include <chrono>
+#include <concepts>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +37,49 @@ struct ShownBox {
 struct ShownDialog {
     std::string title;
     std::string folder;
+};
+
+template <typename D>
+concept Driver = requires(D driver, const WindowSpec& window, std::optional<std::size_t> index,
+                          std::size_t control, Point point, TrayGesture gesture, MouseButton button,
+                          MessageAnswer answer, std::vector<std::string> paths,
+                          const std::string& name, const std::function<bool()>& condition,
+                          std::chrono::milliseconds duration) {
+    // GTEST_SKIP() where the back end cannot run.
+    { driver.setUp() } -> std::same_as<void>;
+    { driver.desktop() } -> std::same_as<Desktop&>;
+
+    // Acting as the user. What it causes reaches the host through the loop, so a test waits
+    // for it with eventually(). A click on no control (nullopt) is one on the client area
+    // outside every control; the tray gestures are on the one icon in the tray.
+    driver.click(window, index);
+    driver.pressCloseBox(window);
+    driver.moveCursor(point);
+    driver.onTrayIcon(gesture, button);
+
+    // Answers for the next modal question, given just before the call that asks it: nullopt
+    // dismisses a menu, no paths cancel the file dialog.
+    driver.answerMenu(index);
+    driver.answerBox(answer);
+    driver.answerFiles(paths);
+
+    // What the screen shows: a window's outer frame (nullopt unless shown), the tips of the
+    // icons in the tray (sorted), the taskbar button's title while shown, and the last menu,
+    // box and dialog as they stood.
+    { driver.frameOf(name) } -> std::same_as<std::optional<Rect>>;
+    { driver.controlText(window, control) } -> std::same_as<std::string>;
+    { driver.trayTips() } -> std::same_as<std::vector<std::string>>;
+    { driver.taskbarButton() } -> std::same_as<std::optional<std::string>>;
+    { driver.lastMenu() } -> std::same_as<std::optional<ShownMenu>>;
+    { driver.lastBox() } -> std::same_as<std::optional<ShownBox>>;
+    { driver.lastDialog() } -> std::same_as<std::optional<ShownDialog>>;
+
+    // Time: eventually() runs the loop until the condition holds, time passing, and fails
+    // after some seconds; letTimePass() runs it that long; run() is desktop().run(), false
+    // (and a failure) when no quit() ended it before the deadline.
+    { driver.eventually(condition, name) } -> std::same_as<bool>;
+    driver.letTimePass(duration);
+    { driver.run(duration) } -> std::same_as<bool>;
 };
 
 }  // namespace desktop::contract

@@ -11,47 +11,13 @@
 namespace desktop::contract {
 namespace {
 
-using samples::control;
-
-// The splash: borderless, in the middle of the screen, one picture on it.
-WindowSpec splashWindow() {
-    WindowSpec spec;
-    spec.name = "Form1";
-    spec.text = "Form1";
-    spec.frame = WindowFrame::Borderless;
-    spec.placement = WindowPlacement::ScreenCentre;
-    spec.size = {378, 199};
-    ControlSpec picture = control("Image1", ControlKind::Image, {8, 8, 93, 64});
-    picture.picture = solidPicture("LOGO", 0xFF2040C0);
-    spec.controls = {picture};
-    return spec;
-}
-
-// A dialog at its position, with buttons, an edit box, a label and an auto-sized label, and
-// room outside them all.
-WindowSpec filesWindow() {
-    WindowSpec spec;
-    spec.name = "Form2";
-    spec.text = "Fix HPGL files";
-    spec.frame = WindowFrame::Dialog;
-    spec.placement = WindowPlacement::AtPosition;
-    spec.position = {200, 200};
-    spec.size = {400, 180};
-    ControlSpec done = control("Label2", ControlKind::Label, {80, 56, 4, 16});
-    done.autoSize = true;
-    spec.controls = {control("SelectBtn", ControlKind::Button, {32, 96, 145, 33}, "Select Files"),
-                     control("ProcessBtn", ControlKind::Button, {216, 96, 145, 33}, "Process"),
-                     control("ProcessFile", ControlKind::Edit, {216, 32, 145, 24}),
-                     control("Label1", ControlKind::Label, {56, 32, 101, 16}, "Processing file "),
-                     done};
-    return spec;
-}
-
-constexpr std::size_t kSelect = 0;
-constexpr std::size_t kProcess = 1;
-constexpr std::size_t kFileField = 2;
-constexpr std::size_t kLabel = 3;
-constexpr std::size_t kDoneLabel = 4;
+using samples::aboutWindow;
+using samples::hpglFilesWindow;
+using samples::kDoneLabel;
+using samples::kFileField;
+using samples::kFileLabel;
+using samples::kProcessButton;
+using samples::kSelectButton;
 
 struct Recorder {
     std::vector<std::string> log;
@@ -65,18 +31,18 @@ struct Recorder {
 TYPED_TEST(DesktopContract, WindowStartsHiddenAndShowsWhereItsDesignPutsIt) {
     auto& user = this->driver;
     const Size screen = this->desktop().screenSize();
-    auto splash = this->desktop().createWindow(splashWindow(), {});
-    auto files = this->desktop().createWindow(filesWindow(), {});
-    EXPECT_FALSE(splash->visible());
+    auto about = this->desktop().createWindow(aboutWindow(), {});
+    auto files = this->desktop().createWindow(hpglFilesWindow(), {});
+    EXPECT_FALSE(about->visible());
     EXPECT_EQ(user.frameOf("Form1"), std::nullopt);
 
-    splash->show();
+    about->show();
     files->show();
-    EXPECT_TRUE(splash->visible());
+    EXPECT_TRUE(about->visible());
     const Rect middle{(screen.width - 378) / 2, (screen.height - 199) / 2, 378, 199};
     EXPECT_TRUE(user.eventually([&] { return user.frameOf("Form1") == middle; },
-                                "the splash in the middle of the screen"));
-    EXPECT_EQ(splash->position(), (Point{middle.left, middle.top}));
+                                "the About window in the middle of the screen"));
+    EXPECT_EQ(about->position(), (Point{middle.left, middle.top}));
     EXPECT_TRUE(user.eventually(
         [&] {
             return user.frameOf("Form2") == Rect{200, 200, 400, 180};
@@ -84,15 +50,15 @@ TYPED_TEST(DesktopContract, WindowStartsHiddenAndShowsWhereItsDesignPutsIt) {
         "the dialog at its position with its outer size"));
     EXPECT_EQ(files->position(), (Point{200, 200}));
 
-    splash->hide();
-    EXPECT_FALSE(splash->visible());
-    EXPECT_TRUE(user.eventually([&] { return !user.frameOf("Form1"); }, "the splash hidden"));
+    about->hide();
+    EXPECT_FALSE(about->visible());
+    EXPECT_TRUE(user.eventually([&] { return !user.frameOf("Form1"); }, "the About window hidden"));
     EXPECT_TRUE(user.frameOf("Form2")) << "hiding one window leaves the other";
 }
 
 TYPED_TEST(DesktopContract, WindowMovedWhileShownOrHiddenStandsAtItsNewPlace) {
     auto& user = this->driver;
-    auto window = this->desktop().createWindow(filesWindow(), {});
+    auto window = this->desktop().createWindow(hpglFilesWindow(), {});
     window->show();
     window->moveTo({260, 230});
     EXPECT_EQ(window->position(), (Point{260, 230}));
@@ -115,7 +81,7 @@ TYPED_TEST(DesktopContract, WindowMovedWhileShownOrHiddenStandsAtItsNewPlace) {
 
 TYPED_TEST(DesktopContract, ClicksOnControlsTheWindowAndItsCloseBoxReachTheHost) {
     auto& user = this->driver;
-    const WindowSpec spec = filesWindow();
+    const WindowSpec spec = hpglFilesWindow();
     Recorder recorder;
     auto window = this->desktop().createWindow(spec, recorder.events());
     window->show();
@@ -124,7 +90,7 @@ TYPED_TEST(DesktopContract, ClicksOnControlsTheWindowAndItsCloseBoxReachTheHost)
         expected.push_back(what);
         return user.eventually([&] { return recorder.log.size() >= expected.size(); }, what);
     };
-    for (std::size_t index : {kSelect, kProcess, kFileField, kLabel}) {
+    for (std::size_t index : {kSelectButton, kProcessButton, kFileField, kFileLabel}) {
         user.click(spec, index);
         EXPECT_TRUE(reported("control " + std::to_string(index)));
     }
@@ -140,17 +106,17 @@ TYPED_TEST(DesktopContract, ClicksOnControlsTheWindowAndItsCloseBoxReachTheHost)
 
 TYPED_TEST(DesktopContract, ControlsShowTheirTextsAndAnAutoSizedLabelFollowsItsText) {
     auto& user = this->driver;
-    const WindowSpec spec = filesWindow();
+    const WindowSpec spec = hpglFilesWindow();
     auto window = this->desktop().createWindow(spec, {});
-    window->setControlText(kLabel, "R&D file ");
+    window->setControlText(kFileLabel, "R&D file ");
     window->show();
     EXPECT_TRUE(user.eventually([&] { return user.frameOf("Form2").has_value(); }, "shown"));
     window->setControlText(kFileField, "BOARD.HGL");
-    window->setControlText(kSelect, "Select & Go");
-    EXPECT_EQ(user.controlText(spec, kLabel), "R&D file ") << "set while hidden";
+    window->setControlText(kSelectButton, "Select & Go");
+    EXPECT_EQ(user.controlText(spec, kFileLabel), "R&D file ") << "set while hidden";
     EXPECT_EQ(user.controlText(spec, kFileField), "BOARD.HGL");
-    EXPECT_EQ(user.controlText(spec, kSelect), "Select & Go") << "an & is shown as it is";
-    EXPECT_EQ(window->controlBounds(kLabel), spec.controls[kLabel].bounds)
+    EXPECT_EQ(user.controlText(spec, kSelectButton), "Select & Go") << "an & is shown as it is";
+    EXPECT_EQ(window->controlBounds(kFileLabel), spec.controls[kFileLabel].bounds)
         << "a label that does not size itself keeps its design";
 
     const Rect designed = spec.controls[kDoneLabel].bounds;
@@ -169,14 +135,14 @@ TYPED_TEST(DesktopContract, ControlsShowTheirTextsAndAnAutoSizedLabelFollowsItsT
 }
 
 TYPED_TEST(DesktopContract, AControlThatIsNotThereIsTheCallersFault) {
-    auto window = this->desktop().createWindow(filesWindow(), {});
+    auto window = this->desktop().createWindow(hpglFilesWindow(), {});
     EXPECT_THROW(window->setControlText(5, "x"), std::out_of_range);
     EXPECT_THROW(window->controlBounds(5), std::out_of_range);
 }
 
 TYPED_TEST(DesktopContract, AClickHandlerMayDestroyItsWindow) {
     auto& user = this->driver;
-    const WindowSpec spec = filesWindow();
+    const WindowSpec spec = hpglFilesWindow();
     std::unique_ptr<Window> window;
     bool clicked = false;
     WindowEvents events;
@@ -186,7 +152,7 @@ TYPED_TEST(DesktopContract, AClickHandlerMayDestroyItsWindow) {
     };
     window = this->desktop().createWindow(spec, events);
     window->show();
-    user.click(spec, kSelect);
+    user.click(spec, kSelectButton);
     EXPECT_TRUE(user.eventually([&] { return clicked; }, "the click reported"));
     EXPECT_TRUE(user.eventually([&] { return !user.frameOf("Form2"); }, "the window gone"));
 }

@@ -4,30 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "SampleDesigns.h"
 #include "desktop/headless/HeadlessDesktop.h"
 #include "desktop/headless/ScriptError.h"
 
 namespace desktop::headless {
 namespace {
 
-WindowSpec aboutWindow() {
-    WindowSpec spec;
-    spec.name = "Form1";
-    spec.text = "Form1";
-    spec.frame = WindowFrame::Borderless;
-    spec.placement = WindowPlacement::ScreenCentre;
-    spec.size = {378, 199};
-    ControlSpec panel;
-    panel.name = "Panel1";
-    panel.kind = ControlKind::Panel;
-    panel.bounds = {0, 0, 378, 199};
-    ControlSpec label;
-    label.name = "Label2";
-    label.bounds = {80, 56, 4, 16};
-    label.autoSize = true;
-    spec.controls = {panel, label};
-    return spec;
-}
+using samples::aboutWindow;
+using samples::hpglFilesWindow;
+using samples::kDoneLabel;
+using samples::kFileLabel;
 
 // A window whose events are logged, on a desktop built on a script.
 struct WindowOnScript {
@@ -68,11 +55,9 @@ TEST(HeadlessWindow, CentresOnTheConfiguredScreen) {
 }
 
 TEST(HeadlessWindow, DialogAtItsPositionKeepsItsOuterSize) {
-    WindowSpec spec;
-    spec.name = "Form2";
+    WindowSpec spec = hpglFilesWindow();
     spec.text = "Fix \"HPGL\" files";
     spec.position = {40, 50};
-    spec.size = {400, 180};
     WindowOnScript form("", spec);
     form.window->show();
     form.window->moveTo({60, 70});
@@ -87,28 +72,30 @@ TEST(HeadlessWindow, DialogAtItsPositionKeepsItsOuterSize) {
 }
 
 TEST(HeadlessWindow, TextChangesAreWrittenOnlyWhileShownAndOnlyWhenTheyChange) {
-    WindowOnScript form("");
-    form.window->setControlText(1, "hidden");
+    WindowOnScript form("", hpglFilesWindow());
+    form.window->setControlText(kDoneLabel, "hidden");
     form.window->show();
-    form.window->setControlText(1, "hidden");
-    form.window->setControlText(1, "DONE!");
+    form.window->setControlText(kDoneLabel, "hidden");
+    form.window->setControlText(kDoneLabel, "DONE!");
 
     EXPECT_EQ(form.desktop.transcript(),
-              "window Form1 show 323,284 378x199 \"Form1\"\n"
-              "text Form1.Label2 \"DONE!\"\n");
-    EXPECT_EQ(form.desktop.window("Form1")->controlTexts, (std::vector<std::string>{"", "DONE!"}));
-    EXPECT_THROW(form.window->setControlText(2, "x"), std::out_of_range);
+              "window Form2 show 200,200 400x180 \"Fix HPGL files\"\n"
+              "text Form2.Label2 \"DONE!\"\n");
+    EXPECT_EQ(form.desktop.window("Form2")->controlTexts,
+              (std::vector<std::string>{"Select Files", "Process Files", "", "Processing file ",
+                                        "DONE!"}));
+    EXPECT_THROW(form.window->setControlText(5, "x"), std::out_of_range);
 }
 
 TEST(HeadlessWindow, AutoSizedLabelFollowsItsTextAndKeepsItsDesignWidthWhenEmpty) {
-    WindowOnScript form("");
-    EXPECT_EQ(form.window->controlBounds(1), (Rect{80, 56, 4, 16}));
-    form.window->setControlText(1, "DONE!");
-    EXPECT_EQ(form.window->controlBounds(1), (Rect{80, 56, 40, 16}));
-    form.window->setControlText(1, "");
-    EXPECT_EQ(form.window->controlBounds(1), (Rect{80, 56, 4, 16}));
-    form.window->setControlText(0, "a panel does not size itself");
-    EXPECT_EQ(form.window->controlBounds(0), (Rect{0, 0, 378, 199}));
+    WindowOnScript form("", hpglFilesWindow());
+    EXPECT_EQ(form.window->controlBounds(kDoneLabel), (Rect{80, 56, 4, 16}));
+    form.window->setControlText(kDoneLabel, "DONE!");
+    EXPECT_EQ(form.window->controlBounds(kDoneLabel), (Rect{80, 56, 40, 16}));
+    form.window->setControlText(kDoneLabel, "");
+    EXPECT_EQ(form.window->controlBounds(kDoneLabel), (Rect{80, 56, 4, 16}));
+    form.window->setControlText(kFileLabel, "a label that is not auto-sized keeps its size");
+    EXPECT_EQ(form.window->controlBounds(kFileLabel), (Rect{56, 32, 101, 16}));
 }
 
 TEST(HeadlessWindow, ClicksOnWhatIsNotThereAreScriptErrors) {
@@ -158,12 +145,12 @@ TEST(HeadlessWindow, HandlerMayDestroyItsWindow) {
 
 TEST(HeadlessWindow, WindowOutlivingItsDesktopStillWorks) {
     auto desktop = std::make_unique<HeadlessDesktop>("");
-    auto window = desktop->createWindow(aboutWindow(), {});
+    auto window = desktop->createWindow(hpglFilesWindow(), {});
     desktop.reset();
     window->show();
-    window->setControlText(1, "DONE!");
+    window->setControlText(kDoneLabel, "DONE!");
     EXPECT_TRUE(window->visible());
-    EXPECT_EQ(window->controlBounds(1).width, 40);
+    EXPECT_EQ(window->controlBounds(kDoneLabel).width, 40);
 }
 
 }  // namespace

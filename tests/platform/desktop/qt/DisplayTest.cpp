@@ -104,19 +104,4 @@ void WhileModal::tick() {
     }
 }
 
-Image framedPicture(int width, int height, std::uint32_t fill, std::uint32_t frame) {
-    Image picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<std::size_t>(width * height), fill);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-                picture.pixels[static_cast<std::size_t>(y * width + x)] = frame;
-            }
-        }
-    }
-    return picture;
-}
-
 }  // namespace desktop::qt::testing

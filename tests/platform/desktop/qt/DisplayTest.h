@@ -65,9 +65,6 @@ private:
     int ticks_ = 0;
 };
 
-// An image of one colour, with a one-pixel frame of another so that edges can be checked.
-Image framedPicture(int width, int height, std::uint32_t fill, std::uint32_t frame);
-
 std::string outputFolder();
 
 }  // namespace desktop::qt::testing

@@ -8,12 +8,15 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "SampleDesigns.h"
 #include "XWindows.h"
 #include "testsupport/PrivateServices.h"
 #include "testsupport/ScopedEnvironment.h"
 
 namespace desktop::qt::testing {
 namespace {
+
+using samples::framedPicture;
 
 constexpr std::uint32_t kRed = 0xFFD02020;
 constexpr std::uint32_t kBlue = 0xFF2040D0;

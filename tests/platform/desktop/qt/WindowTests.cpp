@@ -13,75 +13,17 @@
 namespace desktop::qt::testing {
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
-constexpr std::uint32_t kLogoFill = 0xFF2040C0;
-constexpr std::uint32_t kLogoFrame = 0xFFE02020;
-constexpr std::uint32_t kIconFill = 0xFFF0D000;
-constexpr std::uint32_t kIconFrame = 0xFF008000;
 
-using samples::control;
-
-// The main window's design: a borderless About window with a framed white panel.
-WindowSpec aboutWindow() {
-    WindowSpec spec;
-    spec.name = "Form1";
-    spec.text = "Form1";
-    spec.frame = WindowFrame::Borderless;
-    spec.placement = WindowPlacement::ScreenCentre;
-    spec.size = {378, 199};
-    ControlSpec panel = control("Panel1", ControlKind::Panel, {0, 0, 378, 199});
-    panel.background = kWhite;
-    panel.border = Border::Single;
-    panel.borderWidth = 3;
-    ControlSpec logo = control("Image1", ControlKind::Image, {8, 8, 93, 64});
-    logo.picture = framedPicture(93, 64, kLogoFill, kLogoFrame);
-    ControlSpec icon = control("Image2", ControlKind::Image, {320, 8, 32, 32});
-    icon.picture = framedPicture(32, 32, kIconFill, kIconFrame);
-    spec.controls = {
-        panel,
-        logo,
-        control("Label1", ControlKind::Label, {112, 8, 187, 16}, "Vantrel + HPGL fixer"),
-        icon,
-        control("Label2", ControlKind::Label, {112, 32, 167, 16}, "Made by Vantrel & Co."),
-        control("Label3", ControlKind::Label, {112, 48, 81, 16}, "Version 2.00"),
-        control("Label4", ControlKind::Label, {8, 80, 353, 16},
-                "This program is free. It is worth exactly"),
-        control("Label5", ControlKind::Label, {8, 96, 293, 16}, "what you paid for it."),
-        control("Label6", ControlKind::Label, {8, 120, 326, 16},
-                "Tried on Windows 95 only: it uses the tray."),
-        control("Label7", ControlKind::Label, {8, 152, 354, 16},
-                "Problems or praise are welcome at the"),
-        control("Label8", ControlKind::Label, {8, 168, 351, 16},
-                "project's issue tracker; no fix is promised."),
-    };
-    return spec;
-}
-
-// The HPGL files window's design: a dialog with two buttons, an edit box and two labels.
-WindowSpec hpglWindow() {
-    WindowSpec spec;
-    spec.name = "Form2";
-    spec.text = "Fix HPGL files";
-    spec.frame = WindowFrame::Dialog;
-    spec.placement = WindowPlacement::AtPosition;
-    spec.position = {200, 200};
-    spec.size = {400, 180};
-    ControlSpec select =
-        control("SelectBtn", ControlKind::Button, {32, 96, 145, 33}, "Select Files");
-    select.tabOrder = 0;
-    ControlSpec process =
-        control("ProcessBtn", ControlKind::Button, {216, 96, 145, 33}, "Process Files");
-    process.tabOrder = 1;
-    ControlSpec file = control("ProcessFile", ControlKind::Edit, {216, 32, 145, 24});
-    file.tabOrder = 2;
-    ControlSpec done = control("Label2", ControlKind::Label, {80, 56, 4, 16});
-    done.autoSize = true;
-    spec.controls = {select, process, file,
-                     control("Label1", ControlKind::Label, {56, 32, 101, 16}, "Processing file "),
-                     done};
-    return spec;
-}
+using samples::aboutWindow;
+using samples::hpglFilesWindow;
+using samples::kAboutPanel;
+using samples::kDoneLabel;
+using samples::kFileField;
+using samples::kIconFill;
+using samples::kIconFrame;
+using samples::kLogoFill;
+using samples::kLogoFrame;
 
 struct Recorder {
     std::vector<std::size_t> clicks;
@@ -174,12 +116,12 @@ TEST_F(WindowTest, AboutWindowIsBorderlessOffTheTaskbarAndDrawnAsDesigned) {
         {{2, 100}, kBlack, "border, left, third pixel"},
         {{377, 198}, kBlack, "border, lower right corner"},
         {{375, 100}, kBlack, "border, right, third pixel"},
-        {{3, 100}, kWhite, "panel just inside the border"},
-        {{374, 195}, kWhite, "panel just inside the lower right of the border"},
+        {{3, 100}, kAboutPanel, "panel just inside the border"},
+        {{374, 195}, kAboutPanel, "panel just inside the lower right of the border"},
         {{8, 8}, kLogoFrame, "logo, top left pixel"},
         {{100, 71}, kLogoFrame, "logo, bottom right pixel"},
         {{50, 40}, kLogoFill, "logo, inside"},
-        {{101, 72}, kWhite, "panel past the logo"},
+        {{101, 72}, kAboutPanel, "panel past the logo"},
         {{320, 8}, kIconFrame, "icon, top left pixel"},
         {{336, 24}, kIconFill, "icon, inside"},
         {{351, 39}, kIconFrame, "icon, bottom right pixel"},
@@ -252,13 +194,13 @@ TEST_F(WindowTest, AHiddenWindowLetsGoOfWhatItHeldAndShowsAgainAsItWas) {
 }
 
 TEST_F(WindowTest, HpglWindowCarriesItsCaptionAndSizesItsLabelByItsFont) {
-    auto window = desktop->createWindow(hpglWindow(), {});
+    auto window = desktop->createWindow(hpglFilesWindow(), {});
     QWidget& widget = showAndWait(*window, "Form2");
     EXPECT_NE(windowProperty(widget, "WM_NAME").find("\"Fix HPGL files\""), std::string::npos);
-    window->setControlText(2, "BOARD.HGL");
+    window->setControlText(kFileField, "BOARD.HGL");
     const QFontMetrics metrics(widget.font());
-    window->setControlText(4, "DONE!");
-    EXPECT_EQ(window->controlBounds(4),
+    window->setControlText(kDoneLabel, "DONE!");
+    EXPECT_EQ(window->controlBounds(kDoneLabel),
               (Rect{80, 56, metrics.horizontalAdvance("DONE!"), std::max(16, metrics.height())}));
     screenshot("hpgl-window");
 }
