@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include "IppGroups.h"
 
 namespace printing {
 namespace {
@@ -70,7 +73,7 @@ bool SchedulerConnection::reusable() const {
            !heardWithin(0) && server_ == text(cupsServer(), "localhost");
 }
 
-IppMessage SchedulerConnection::ask(ipp_t* request, Clock::time_point deadline) {
+IppMessage SchedulerConnection::ask(ipp_t* request, Clock::time_point deadline, GroupLimit* limit) {
     refusal_.clear();
     spent_ = Clock::now() >= deadline;
     if (!connected() || silent() || broken_ || spent_) {
@@ -81,7 +84,7 @@ IppMessage SchedulerConnection::ask(ipp_t* request, Clock::time_point deadline) 
     cutter_.arm(httpGetFd(http_), deadline + kCutAfterBudget);
     const bool sent = send(request);
     ippDelete(request);
-    IppMessage answer = sent ? receive() : nullptr;
+    IppMessage answer = sent ? receive(limit) : nullptr;
     if (cutter_.disarm()) {
         cut_ = true;
         answer.reset();
@@ -123,7 +126,7 @@ bool SchedulerConnection::send(ipp_t* request) {
 
 // libcups reads an answer field by field, with two polls and a read for each; here the answer
 // is taken in whole blocks and then read in memory.
-IppMessage SchedulerConnection::receive() {
+IppMessage SchedulerConnection::receive(GroupLimit* limit) {
     http_status_t status = HTTP_STATUS_CONTINUE;
     while ((status = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
     }
@@ -146,6 +149,9 @@ IppMessage SchedulerConnection::receive() {
     }
     if (got < 0 || silent_ || httpGetState(http_) != HTTP_STATE_WAITING) {
         return nullptr;
+    }
+    if (limit != nullptr) {
+        body = firstGroups(std::move(body), limit->tag, limit->most, limit->leftOut);
     }
     std::string_view unread = body;
     auto readMemory = [](void* context, ipp_uchar_t* buffer, std::size_t bytes) -> ssize_t {

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,9 +32,16 @@ public:
     // unasked since, and the scheduler has not closed it; and CUPS is still set to use it.
     bool reusable() const;
 
+    // At most this many groups of the tag are read of an answer; how many more it held.
+    struct GroupLimit {
+        std::uint8_t tag;
+        int most;
+        int leftOut = 0;
+    };
+
     // The scheduler's answer to `request`, whatever its IPP status; nullptr when none came
     // whole by `deadline`. The request is freed.
-    IppMessage ask(ipp_t* request, Clock::time_point deadline);
+    IppMessage ask(ipp_t* request, Clock::time_point deadline, GroupLimit* limit = nullptr);
 
     // Whether the last request came to nothing for no reason but the connection's end, as when
     // the scheduler closed it while it was kept.
@@ -51,7 +59,7 @@ public:
 private:
     static int keepWaiting(http_t*, void* connection);
     bool send(ipp_t* request);
-    IppMessage receive();
+    IppMessage receive(GroupLimit* limit);
 
     http_t* http_ = nullptr;
     std::string server_;

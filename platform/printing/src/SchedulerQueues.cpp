@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "IppGroups.h"
+
 namespace printing {
 namespace {
 
@@ -19,10 +21,6 @@ void addQueue(const QueueAttributes& attributes, Queues& queues) {
         return;
     }
     DestinationList& list = queues.list;
-    if (list.count >= kMostQueues) {
-        ++queues.leftOut;
-        return;
-    }
     list.count = cupsAddDest(attributes.name, nullptr, list.count, &list.dests);
     cups_dest_t* queue = cupsGetDest(attributes.name, nullptr, list.count, list.dests);
     if (queue == nullptr) {
@@ -55,11 +53,13 @@ std::optional<Queues> askQueues(SchedulerConnection& connection, Clock::time_poi
                   static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    IppMessage answer = connection.ask(request, deadline);
+    SchedulerConnection::GroupLimit limit{kPrinterAttributesTag, kMostQueues};
+    IppMessage answer = connection.ask(request, deadline, &limit);
     if (answer == nullptr) {
         return std::nullopt;
     }
     Queues queues;
+    queues.leftOut = limit.leftOut;
     const ipp_status_t status = ippGetStatusCode(answer.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         return queues;

@@ -12,8 +12,8 @@ namespace printing {
 inline constexpr int kMostQueues = 1000;
 
 // The scheduler's queues, printers and classes, each with the options "printer-make-and-model"
-// and "device-uri" as far as the scheduler tells them: the first kMostQueues that it names,
-// those without a name left out.
+// and "device-uri" as far as the scheduler tells them: of the first kMostQueues that it names,
+// those with a name.
 struct Queues {
     DestinationList list;
     std::optional<std::string> schedulerDefault;

@@ -126,12 +126,13 @@ TEST_F(HostileServerTest, EveryFaultEndsInTimeWithTheUsersDefaultKept) {
         {"100,000 printers", IppFault::None, numbered(100000), 1000, "P000999", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
         home_.write(".cups/lpoptions", kSaved);
         FakeIppServer server(c.printers);
         server.setFault(c.fault);
         use(server);
         onNewThread([&] {
+            // Traces are kept for each thread.
+            SCOPED_TRACE(c.what);
             SystemProfile profile(std::make_unique<printing::CupsOnDemand>());
             testing::internal::CaptureStderr();
             const Click seen = click(profile);
