@@ -1,8 +1,8 @@
 // hpglfix against its floors, each measured in the same run on the same generated plots:
 //
 //  - as a filter, against a plain read()+write() loop with hpglfix's buffer size, to a file
-//    beside the input and to /dev/null, by wall time (best of a few runs each, alternating),
-//    with hpglfix's peak resident memory;
+//    beside the input and to /dev/null, by wall time and by processor time (user and system,
+//    all threads; best of a few runs each, alternating), with hpglfix's peak resident memory;
 //  - in place, the HPGL files window's pass (run in vantrel-sim) against `hpglfix FILE`
 //    doing the same work, by processor time (user and system, all threads), each on a fresh
 //    copy of the plot.
@@ -259,7 +259,8 @@ bool OutputIsRight(const std::string& input, const std::string& output) {
     hpgl::HpglRewriter rewriter;
     rewriter.Start();
     std::vector<char> chunk(kMiB);
-    std::vector<char> expected(hpgl::HpglRewriter::kMaxGrowth * kMiB);
+    std::vector<std::size_t> replaced(hpgl::HpglRewriter::MaxReplacements(kMiB));
+    std::vector<char> expected(hpgl::HpglRewriter::MaxOutput(kMiB));
     std::vector<char> actual(expected.size());
     bool same = true;
     for (;;) {
@@ -267,8 +268,10 @@ bool OutputIsRight(const std::string& input, const std::string& output) {
         if (got < 0) {
             Die(input);
         }
+        const std::span<const char> read(chunk.data(), static_cast<std::size_t>(got));
+        const std::size_t found = rewriter.FindReplacements(read, replaced.data());
         const std::size_t length =
-            rewriter.Rewrite({chunk.data(), static_cast<std::size_t>(got)}, expected.data());
+            hpgl::HpglRewriter::ReplaceInto(read, {replaced.data(), found}, expected.data());
         std::size_t have = 0;
         while (have < length) {
             const ssize_t n = ::read(out, actual.data() + have, length - have);
@@ -322,10 +325,13 @@ bool MeasureFilter(Launcher& launcher, const Options& options, const Plot& plot,
         best = Best(best, launcher.Run(hpglfix));
     }
     const bool right = toNull || OutputIsRight(plot.path, output);
-    std::printf("  %-11s copy loop %7.4f s   hpglfix %7.4f s   ratio %5.3f   peak %5.2f MiB%s\n",
-                std::string(NameOf(plot.kind)).c_str(), bestFloor.seconds, best.seconds,
-                best.seconds / bestFloor.seconds, MiB(best.peakKiB),
-                toNull ? "" : (right ? "   output checked" : "   output WRONG"));
+    std::printf(
+        "  %-11s wall: copy loop %7.4f s  hpglfix %7.4f s  ratio %5.3f   processor: copy loop "
+        "%7.4f s  hpglfix %7.4f s  ratio %5.3f   peak %5.2f MiB%s\n",
+        std::string(NameOf(plot.kind)).c_str(), bestFloor.seconds, best.seconds,
+        best.seconds / bestFloor.seconds, bestFloor.processorSeconds, best.processorSeconds,
+        best.processorSeconds / bestFloor.processorSeconds, MiB(best.peakKiB),
+        toNull ? "" : (right ? "   output checked" : "   output WRONG"));
     std::fflush(stdout);
     if (!toNull) {
         ::unlink(output.c_str());
@@ -421,11 +427,11 @@ int main(int argc, char** argv) {
     std::printf("%zu MiB plots, best of %d runs each, buffers of %zu KiB\n", options.sizeMiB,
                 options.runs, hpglfix::kChunkSize / 1024);
     bool right = true;
-    std::printf("filter to a file beside the input, wall time:\n");
+    std::printf("filter to a file beside the input:\n");
     for (const Plot& plot : plots) {
         right = MeasureFilter(launcher, options, plot, false) && right;
     }
-    std::printf("filter to /dev/null, wall time:\n");
+    std::printf("filter to /dev/null:\n");
     for (const Plot& plot : plots) {
         MeasureFilter(launcher, options, plot, true);
     }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "printing/SystemPrinters.h"
 #include "win16/Profile.h"
+#include "win16/SharedPrinterListing.h"
 
 BenchUser::BenchUser()
     : home_(std::filesystem::temp_directory_path() /
@@ -25,7 +25,7 @@ BenchUser::~BenchUser() {
 }
 
 void ClickEvent() {
-    const printing::ListingMoment event;
+    const win16::SharedPrinterListing event;
     char device[256];
     win16::GetPrivateProfileString("windows", "device", "", device, sizeof device, "win.ini");
     char names[8192];
@@ -33,7 +33,7 @@ void ClickEvent() {
 }
 
 void ChoiceEvent(const std::string& printer) {
-    const printing::ListingMoment event;
+    const win16::SharedPrinterListing event;
     char drivers[256];
     win16::GetPrivateProfileString("Devices", printer.c_str(), "", drivers, sizeof drivers,
                                    "win.ini");

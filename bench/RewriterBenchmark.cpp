@@ -56,15 +56,19 @@ void BM_Step(benchmark::State& state) {
     Label(state, input);
 }
 
-void BM_Rewrite(benchmark::State& state) {
+void BM_ReplaceInto(benchmark::State& state) {
     const std::string& input = Input(state);
-    std::vector<char> out(hpgl::HpglRewriter::kMaxGrowth * kChunk);
+    std::vector<std::size_t> offsets(hpgl::HpglRewriter::MaxReplacements(kChunk));
+    std::vector<char> out(hpgl::HpglRewriter::MaxOutput(kChunk));
     hpgl::HpglRewriter rewriter;
     for (auto _ : state) {
         rewriter.Start();
         for (std::size_t at = 0; at < input.size(); at += kChunk) {
-            const std::size_t size = std::min(kChunk, input.size() - at);
-            benchmark::DoNotOptimize(rewriter.Rewrite({input.data() + at, size}, out.data()));
+            const std::span<const char> chunk(input.data() + at,
+                                              std::min(kChunk, input.size() - at));
+            const std::size_t found = rewriter.FindReplacements(chunk, offsets.data());
+            benchmark::DoNotOptimize(
+                hpgl::HpglRewriter::ReplaceInto(chunk, {offsets.data(), found}, out.data()));
             benchmark::ClobberMemory();
         }
     }
@@ -102,7 +106,7 @@ void BM_Copy(benchmark::State& state) {
 
 // 0: long lists, 1: short lines.
 BENCHMARK(BM_Step)->Arg(0)->Arg(1);
-BENCHMARK(BM_Rewrite)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReplaceInto)->Arg(0)->Arg(1);
 BENCHMARK(BM_FindReplacements)->Arg(0)->Arg(1);
 BENCHMARK(BM_Copy)->Arg(0)->Arg(1);
 

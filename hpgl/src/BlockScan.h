@@ -51,10 +51,43 @@ struct BlockMasks {
            << (16 * lane);
 }
 
-// Inside a list almost every stretch holds digits, commas and line ends only. SkipPlainList
-// skips such stretches as long as the count stays below the limit, adding their commas to
-// `count`, and returns the first byte not skipped. It comes in two widths: 16-byte vectors,
-// which every x86-64 processor has, and 32-byte ones for processors with AVX2.
+// 16 bytes, which every x86-64 processor has.
+namespace narrow {
+
+struct Bytes {
+    static constexpr std::size_t kSize = 16;
+    [[gnu::always_inline]] static Bytes Load(const char* at) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))};
+    }
+    [[gnu::always_inline]] static Bytes Splat(char c) { return {_mm_set1_epi8(c)}; }
+    [[gnu::always_inline]] static Bytes Zero() { return {_mm_setzero_si128()}; }
+    __m128i v;
+};
+[[gnu::always_inline]] inline Bytes Max(Bytes a, Bytes b) {
+    return {_mm_max_epu8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator|(Bytes a, Bytes b) {
+    return {_mm_or_si128(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator-(Bytes a, Bytes b) {
+    return {_mm_sub_epi8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator==(Bytes a, Bytes b) {
+    return {_mm_cmpeq_epi8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline bool AnySet(Bytes a) {
+    return _mm_movemask_epi8(a.v) != 0;
+}
+[[gnu::always_inline]] inline unsigned SumOfBytes(Bytes a) {
+    const __m128i sums = _mm_sad_epu8(a.v, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
+                                 _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+#include "SkipPlainList.h"
+
+}  // namespace narrow
+
 struct NarrowLanes {
     // Setting bit 5 folds exactly the two cases of a letter onto its lower case.
     [[gnu::always_inline]] static BlockMasks Classify(const char* block) {
@@ -82,39 +115,22 @@ struct NarrowLanes {
         return masks;
     }
 
+    // Only the ends, which is all that SkipShortLists needs.
+    [[gnu::always_inline]] static std::uint64_t Ends(const char* block) {
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i aboveAt = _mm_set1_epi8('@' + 1);
+        std::uint64_t ends = 0;
+        for (unsigned lane = 0; lane < kBlock / 16; ++lane) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+            const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, aboveAt), v);
+            ends |= Mask(_mm_or_si128(high, _mm_cmpeq_epi8(v, semicolon)), lane);
+        }
+        return ends;
+    }
+
     [[gnu::always_inline]] static const char* SkipPlainList(const char* p, const char* end,
                                                             std::uint16_t& count) {
-        constexpr std::size_t kStretch = 2 * kBlock;
-        const __m128i semicolon = _mm_set1_epi8(';');
-        const __m128i comma = _mm_set1_epi8(',');
-        const __m128i aboveAt = _mm_set1_epi8('@' + 1);
-        const __m128i zero = _mm_setzero_si128();
-        while (static_cast<std::size_t>(end - p) >= kStretch) {
-            __m128i highest = zero;
-            __m128i semicolons = zero;
-            __m128i commas = zero;
-            for (std::size_t lane = 0; lane < kStretch / 16; ++lane) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * lane));
-                highest = _mm_max_epu8(highest, v);
-                semicolons = _mm_or_si128(semicolons, _mm_cmpeq_epi8(v, semicolon));
-                // A match is -1 in its byte, so subtracting counts it; at most 8 per byte.
-                commas = _mm_sub_epi8(commas, _mm_cmpeq_epi8(v, comma));
-            }
-            const __m128i ends =
-                _mm_or_si128(semicolons, _mm_cmpeq_epi8(_mm_max_epu8(highest, aboveAt), highest));
-            if (_mm_movemask_epi8(ends) != 0) {
-                break;
-            }
-            const __m128i sums = _mm_sad_epu8(commas, zero);
-            const auto counted = static_cast<unsigned>(_mm_cvtsi128_si32(sums) +
-                                                       _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-            if (count + counted >= HpglRewriter::kCommasPerList) {
-                break;
-            }
-            count = static_cast<std::uint16_t>(count + counted);
-            p += kStretch;
-        }
-        return p;
+        return narrow::SkipPlainList(p, end, count);
     }
 };
 
@@ -145,6 +161,48 @@ struct NarrowLanes {
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(letters, folded), folded);
 }
 
+// 32 bytes, for processors with AVX2.
+#pragma GCC push_options
+#pragma GCC target("arch=x86-64-v3")
+namespace wide {
+
+struct Bytes {
+    static constexpr std::size_t kSize = 32;
+    [[gnu::always_inline]] static Bytes Load(const char* at) {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))};
+    }
+    [[gnu::always_inline]] static Bytes Splat(char c) { return {_mm256_set1_epi8(c)}; }
+    [[gnu::always_inline]] static Bytes Zero() { return {_mm256_setzero_si256()}; }
+    __m256i v;
+};
+[[gnu::always_inline]] inline Bytes Max(Bytes a, Bytes b) {
+    return {_mm256_max_epu8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator|(Bytes a, Bytes b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator-(Bytes a, Bytes b) {
+    return {_mm256_sub_epi8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline Bytes operator==(Bytes a, Bytes b) {
+    return {_mm256_cmpeq_epi8(a.v, b.v)};
+}
+[[gnu::always_inline]] inline bool AnySet(Bytes a) {
+    return _mm256_movemask_epi8(a.v) != 0;
+}
+[[gnu::always_inline]] inline unsigned SumOfBytes(Bytes a) {
+    const __m256i sums = _mm256_sad_epu8(a.v, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(halves) +
+                                 _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+}
+
+#include "SkipPlainList.h"
+
+}  // namespace wide
+#pragma GCC pop_options
+
 struct WideLanes {
     [[HPGL_WIDE_TARGET]] static BlockMasks Classify(const char* block) {
         const __m256i caseBit = _mm256_set1_epi8(0x20);
@@ -162,41 +220,15 @@ struct WideLanes {
         return masks;
     }
 
+    [[HPGL_WIDE_TARGET]] static std::uint64_t Ends(const char* block) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        return Mask(ListEnd(low), ListEnd(high));
+    }
+
     [[HPGL_WIDE_TARGET]] static const char* SkipPlainList(const char* p, const char* end,
                                                           std::uint16_t& count) {
-        constexpr std::size_t kStretch = 2 * kBlock;
-        const __m256i semicolon = _mm256_set1_epi8(';');
-        const __m256i comma = _mm256_set1_epi8(',');
-        const __m256i aboveAt = _mm256_set1_epi8('@' + 1);
-        const __m256i zero = _mm256_setzero_si256();
-        while (static_cast<std::size_t>(end - p) >= kStretch) {
-            __m256i highest = zero;
-            __m256i semicolons = zero;
-            __m256i commas = zero;
-            for (std::size_t lane = 0; lane < kStretch / 32; ++lane) {
-                const __m256i v =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * lane));
-                highest = _mm256_max_epu8(highest, v);
-                semicolons = _mm256_or_si256(semicolons, _mm256_cmpeq_epi8(v, semicolon));
-                commas = _mm256_sub_epi8(commas, _mm256_cmpeq_epi8(v, comma));
-            }
-            const __m256i ends = _mm256_or_si256(
-                semicolons, _mm256_cmpeq_epi8(_mm256_max_epu8(highest, aboveAt), highest));
-            if (_mm256_movemask_epi8(ends) != 0) {
-                break;
-            }
-            const __m256i sums = _mm256_sad_epu8(commas, zero);
-            const __m128i halves =
-                _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-            const auto counted = static_cast<unsigned>(
-                _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
-            if (count + counted >= HpglRewriter::kCommasPerList) {
-                break;
-            }
-            count = static_cast<std::uint16_t>(count + counted);
-            p += kStretch;
-        }
-        return p;
+        return wide::SkipPlainList(p, end, count);
     }
 };
 
@@ -260,6 +292,38 @@ template <class Sink>
 
 // Without vector instructions every byte takes the one-byte path.
 struct NarrowLanes {};
+
+#endif
+
+#if defined(__SSE2__)
+
+// Skips the lists at the front of `in`, which begins with a list end, as long as none of them
+// can reach the limit, and returns the index of the list end from which the whole scan must go
+// on. A list lies between two ends, so a list of 1000 commas spans more than 1000 bytes without
+// an end, and with them at least 14 whole blocks. So the ends alone tell where such a list may
+// begin: at the last end before 14 blocks without one. On plots of short lines this costs a
+// fraction of the whole scan.
+template <class Lanes>
+[[gnu::always_inline]] inline std::size_t SkipShortLists(std::span<const char> in) {
+    constexpr unsigned kBlocksOfALongList = (HpglRewriter::kCommasPerList - kBlock + 1) / kBlock;
+    static_assert(kBlocksOfALongList == 14);
+    std::size_t lastWithEnd = 0;
+    unsigned withoutEnd = 0;
+    for (std::size_t at = 0; in.size() - at >= kBlock && withoutEnd < kBlocksOfALongList;
+         at += kBlock) {
+        if (Lanes::Ends(in.data() + at) != 0) {
+            lastWithEnd = at;
+            withoutEnd = 0;
+        } else {
+            ++withoutEnd;
+        }
+    }
+    if (in.size() < kBlock) {
+        return 0;
+    }
+    const std::uint64_t ends = Lanes::Ends(in.data() + lastWithEnd);
+    return lastWithEnd + static_cast<std::size_t>(63 - std::countl_zero(ends));
+}
 
 #endif
 

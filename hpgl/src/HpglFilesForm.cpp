@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "files/Writing.h"
+#include "files/PagePlacement.h"
 #include "hpgl/HpglRewriter.h"
 #include "resources/Resources.h"
 #include "settingsfile/SettingsFile.h"

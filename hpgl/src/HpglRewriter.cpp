@@ -85,6 +85,10 @@ template <class Sink>
                                    std::span<const char> in, Sink& sink) {
     block_scan::Scan<block_scan::WideLanes>(state, count, in, sink);
 }
+
+[[HPGL_WIDE_TARGET]] std::size_t SkipShortListsWide(std::span<const char> in) {
+    return block_scan::SkipShortLists<block_scan::WideLanes>(in);
+}
 #endif
 
 template <class Sink>
@@ -97,6 +101,45 @@ void ScanWithBestLanes(HpglRewriter::State& state, std::uint16_t& count, std::sp
     }
 #endif
     block_scan::Scan<block_scan::NarrowLanes>(state, count, in, sink);
+}
+
+std::size_t SkipShortListsWithBestLanes(std::span<const char> in) {
+#if defined(HPGL_WIDE_VECTORS)
+    if (UseWideVectors()) {
+        return SkipShortListsWide(in);
+    }
+#endif
+#if defined(__SSE2__)
+    return block_scan::SkipShortLists<block_scan::NarrowLanes>(in);
+#else
+    return 0;
+#endif
+}
+
+// Entering a list end in the state AfterP or else Idle leaves what the stream's own state would:
+// InList and Idle end the same at a list end.
+HpglRewriter::State StateBeforeListEnd(const char* end) {
+    return transitions::Fold(static_cast<std::uint8_t>(end[-1])) == 'P'
+               ? HpglRewriter::State::AfterP
+               : HpglRewriter::State::Idle;
+}
+
+// The same as ScanWithBestLanes, but the lists after the first list end that SkipShortLists
+// passes take only its quicker scan.
+template <class Sink>
+void ScanPassingShortLists(HpglRewriter::State& state, std::uint16_t& count,
+                           std::span<const char> in, Sink& sink) {
+    const std::size_t first =
+        in.size() < 2 ? in.size() : block_scan::FirstListEnd(in.subspan(1)) + 1;
+    ScanWithBestLanes(state, count, in.first(first), sink);
+    if (first == in.size()) {
+        return;
+    }
+    const std::size_t from = first + SkipShortListsWithBestLanes(in.subspan(first));
+    if (from != first) {
+        state = StateBeforeListEnd(in.data() + from);
+    }
+    ScanWithBestLanes(state, count, in.subspan(from), sink);
 }
 
 struct Recorder {
@@ -122,12 +165,6 @@ std::string_view HpglRewriter::Step(char c) {
     return {&kEveryByte[byte], 1};
 }
 
-std::size_t HpglRewriter::Rewrite(std::span<const char> in, char* out) {
-    Emitter emitter(in.data(), out);
-    ScanWithBestLanes(state_, commaCount_, in, emitter);
-    return static_cast<std::size_t>(emitter.Finish(in.data() + in.size()) - out);
-}
-
 namespace {
 
 // An emitter that has copied what comes before the last replaced comma of `in` to `out`, with
@@ -141,14 +178,17 @@ Emitter EmitUpToTheLastReplacement(const char* in, std::span<const std::size_t> 
     return emitter;
 }
 
-}  // namespace
-
-std::span<char> HpglRewriter::ReplaceInPlace(std::span<char> chunk,
-                                             std::span<const std::size_t> replaced) {
-    char* const start = chunk.data() - HeadroomFor(replaced.size());
+// The output made in the chunk's own buffer, so that it can be written in one piece: the bytes
+// up to the last replaced comma move towards the front, into the room that the caller leaves
+// free right before the chunk, and the rest stays where it is.
+std::span<char> ReplaceInPlace(std::span<char> chunk, std::span<const std::size_t> replaced) {
+    const std::size_t room = HpglRewriter::HeadroomFor(replaced.size());
+    char* const start = chunk.data() - room;
     EmitUpToTheLastReplacement(chunk.data(), replaced, start);
-    return {start, chunk.size() + HeadroomFor(replaced.size())};
+    return {start, chunk.size() + room};
 }
+
+}  // namespace
 
 std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
                                       std::span<const std::size_t> replaced, char* out) {
@@ -158,7 +198,7 @@ std::size_t HpglRewriter::ReplaceInto(std::span<const char> chunk,
 
 std::size_t HpglRewriter::FindReplacements(std::span<const char> in, std::size_t* offsets) {
     Recorder recorder{in.data(), offsets};
-    ScanWithBestLanes(state_, commaCount_, in, recorder);
+    ScanPassingShortLists(state_, commaCount_, in, recorder);
     return recorder.found;
 }
 
@@ -170,13 +210,13 @@ namespace {
 // output follows them, never ahead of the input still to be scanned.
 class AheadEmitter {
 public:
-    AheadEmitter(char* chunk, std::size_t settled, std::size_t room)
-        : chunk_(chunk), settled_(settled), room_(room), emitter_(chunk, chunk) {}
+    AheadEmitter(char* chunk, std::size_t aheadFrom, std::size_t room)
+        : chunk_(chunk), aheadFrom_(aheadFrom), room_(room), emitter_(chunk, chunk) {}
 
     void ReplaceAt(const char* comma) {
         if (found == 0) {
-            CopyRun(chunk_ - room_, chunk_, settled_);
-            emitter_ = Emitter(chunk_ + settled_, chunk_ + settled_ - room_);
+            CopyRun(chunk_ - room_, chunk_, aheadFrom_);
+            emitter_ = Emitter(chunk_ + aheadFrom_, chunk_ + aheadFrom_ - room_);
         }
         emitter_.ReplaceAt(comma);
         ++found;
@@ -194,7 +234,7 @@ public:
 
 private:
     char* const chunk_;
-    const std::size_t settled_;
+    const std::size_t aheadFrom_;
     const std::size_t room_;
     Emitter emitter_;
 };
@@ -203,21 +243,19 @@ private:
 
 HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
     char* const end = chunk.data() + chunk.size();
-    Ahead ahead{.settled = chunk.size(), .size = chunk.size(), .front = chunk.data(), .end = end};
+    Ahead ahead{.aheadFrom = chunk.size(), .size = chunk.size(), .front = chunk.data(), .end = end};
     if (chunk.size() < 2) {
         return ahead;
     }
-    ahead.settled = block_scan::FirstListEnd(chunk.subspan(1)) + 1;
-    if (ahead.settled == chunk.size()) {
+    ahead.aheadFrom = block_scan::FirstListEnd(chunk.subspan(1)) + 1;
+    if (ahead.aheadFrom == chunk.size()) {
         return ahead;
     }
-    // Entering the list end in the state AfterP or else Idle leaves what the stream's own
-    // state would: InList and Idle end the same at a list end.
-    ahead.state = transitions::Fold(static_cast<std::uint8_t>(chunk[ahead.settled - 1])) == 'P'
-                      ? State::AfterP
-                      : State::Idle;
-    AheadEmitter emitter(chunk.data(), ahead.settled, HeadroomFor(MaxReplacements(chunk.size())));
-    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(ahead.settled), emitter);
+    const std::size_t from =
+        ahead.aheadFrom + SkipShortListsWithBestLanes(chunk.subspan(ahead.aheadFrom));
+    ahead.state = StateBeforeListEnd(chunk.data() + from);
+    AheadEmitter emitter(chunk.data(), ahead.aheadFrom, HeadroomFor(MaxReplacements(chunk.size())));
+    ScanWithBestLanes(ahead.state, ahead.commaCount, chunk.subspan(from), emitter);
     std::tie(ahead.front, ahead.end) = emitter.Finish(end);
     ahead.found = emitter.found;
     return ahead;
@@ -225,8 +263,8 @@ HpglRewriter::Ahead HpglRewriter::RewriteAhead(std::span<char> chunk) {
 
 std::size_t HpglRewriter::Join(const Ahead& ahead, std::size_t* offsets) {
     Recorder recorder{ahead.front, offsets};
-    ScanWithBestLanes(state_, commaCount_, {ahead.front, ahead.settled}, recorder);
-    if (ahead.settled < ahead.size) {
+    ScanWithBestLanes(state_, commaCount_, {ahead.front, ahead.aheadFrom}, recorder);
+    if (ahead.aheadFrom < ahead.size) {
         state_ = ahead.state;
         commaCount_ = ahead.commaCount;
     }
@@ -234,7 +272,7 @@ std::size_t HpglRewriter::Join(const Ahead& ahead, std::size_t* offsets) {
 }
 
 std::span<char> HpglRewriter::Output(const Ahead& ahead, std::span<const std::size_t> replaced) {
-    const std::span<char> front = ReplaceInPlace({ahead.front, ahead.settled}, replaced);
+    const std::span<char> front = ReplaceInPlace({ahead.front, ahead.aheadFrom}, replaced);
     return {front.data(), static_cast<std::size_t>(ahead.end - front.data())};
 }
 

@@ -39,6 +39,9 @@ public:
     void setEndSessionHandler(std::function<bool()> query) override {
         screen_->setEndSessionHandler(std::move(query));
     }
+    void setReopenHandler(std::function<void()> reopen) override {
+        screen_->setReopenHandler(std::move(reopen));
+    }
 
     void run() override { screen_->run(); }
     void quit() override { screen_->quit(); }

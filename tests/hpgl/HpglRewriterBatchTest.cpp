@@ -15,6 +15,7 @@ namespace hpgl {
 namespace {
 
 using test::Numbers;
+using test::RewriteByBatch;
 using test::RewriteByStep;
 
 // Instructions, commas, numbers and bytes of every class, with now and then a long comma
@@ -42,16 +43,14 @@ std::string RandomHpgl(std::mt19937& random, std::size_t length) {
     return text;
 }
 
-// Runs `input` through both batch entries in chunks of the given sizes (the rest of the
+// Runs `input` through the batch entries in chunks of the given sizes (the rest of the
 // input after them as one more chunk) and checks output, replaced commas and state after
 // every chunk against one Step per byte.
 void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::size_t>& sizes) {
     HpglRewriter byStep;
-    HpglRewriter rewriting;
     HpglRewriter finding;
     HpglRewriter joining;
     byStep.Start();
-    rewriting.Start();
     finding.Start();
     joining.Start();
     std::vector<std::size_t> offsets;
@@ -69,30 +68,19 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
             }
             expected += piece;
         }
-        // Exactly the room promised, so that the sanitizers see a write past it.
-        const auto out = std::make_unique<char[]>(HpglRewriter::MaxOutput(size));
-        const std::size_t written = rewriting.Rewrite(chunk, out.get());
-        ASSERT_TRUE(std::string(out.get(), written) == expected)
-            << "chunk of " << size << " bytes at " << at;
-        ASSERT_EQ(rewriting.state(), byStep.state()) << "after chunk at " << at;
-        ASSERT_EQ(rewriting.commaCount(), byStep.commaCount()) << "after chunk at " << at;
-
         offsets.assign(HpglRewriter::MaxReplacements(size), 0);
         offsets.resize(finding.FindReplacements(chunk, offsets.data()));
         ASSERT_EQ(offsets, expectedOffsets) << "chunk of " << size << " bytes at " << at;
-        const std::size_t headroom = HpglRewriter::HeadroomFor(offsets.size());
-        std::string inPlace = std::string(headroom, '\0') + std::string(chunk.data(), size);
-        const std::span<char> replaced =
-            HpglRewriter::ReplaceInPlace({inPlace.data() + headroom, size}, offsets);
-        ASSERT_EQ(replaced.data(), inPlace.data());
-        ASSERT_TRUE(std::string(replaced.data(), replaced.size()) == expected)
-            << "chunk of " << size << " bytes at " << at << " replaced in place";
+        // Exactly the room promised, so that the sanitizers see a write past it.
         const auto copied = std::make_unique<char[]>(HpglRewriter::MaxOutput(size));
         const std::size_t length = HpglRewriter::ReplaceInto(chunk, offsets, copied.get());
         ASSERT_TRUE(std::string(copied.get(), length) == expected)
             << "chunk of " << size << " bytes at " << at << " replaced into a copy";
         ASSERT_EQ(finding.state(), byStep.state()) << "after chunk at " << at;
-        ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        // Outside a list the count is left over from the last one, and no longer matters.
+        if (byStep.state() == HpglRewriter::State::InList) {
+            ASSERT_EQ(finding.commaCount(), byStep.commaCount()) << "after chunk at " << at;
+        }
 
         // Again exactly the room promised, before the chunk this time.
         const std::size_t room = HpglRewriter::AheadRoom(size);
@@ -104,10 +92,9 @@ void ExpectChunksMatchSteps(const std::string& input, const std::vector<std::siz
         const std::span<char> output = HpglRewriter::Output(ahead, joined);
         ASSERT_TRUE(std::string(output.data(), output.size()) == expected)
             << "chunk of " << size << " bytes at " << at << " rewritten ahead from "
-            << ahead.settled;
+            << ahead.aheadFrom;
         ASSERT_EQ(joined.size() + ahead.found, expectedOffsets.size());
         ASSERT_EQ(joining.state(), byStep.state()) << "after chunk at " << at << " joined";
-        // Outside a list the count is left over from the last one, and no longer matters.
         if (byStep.state() == HpglRewriter::State::InList) {
             ASSERT_EQ(joining.commaCount(), byStep.commaCount()) << "after chunk at " << at;
         }
@@ -182,11 +169,9 @@ TEST(HpglRewriterBatch, MatchesStepWhenSplitAroundTheThousandthComma) {
     for (std::size_t split = 900; split <= 2200; ++split) {
         HpglRewriter rewriter;
         rewriter.Start();
-        std::vector<char> out(HpglRewriter::kMaxGrowth * input.size());
-        std::size_t written = rewriter.Rewrite({input.data(), split}, out.data());
-        written +=
-            rewriter.Rewrite({input.data() + split, input.size() - split}, out.data() + written);
-        ASSERT_TRUE(std::string(out.data(), written) == expected) << "split at " << split;
+        std::string output = RewriteByBatch(rewriter, std::string_view(input).substr(0, split));
+        output += RewriteByBatch(rewriter, std::string_view(input).substr(split));
+        ASSERT_TRUE(output == expected) << "split at " << split;
     }
 }
 
@@ -196,9 +181,7 @@ TEST(HpglRewriterBatch, ReplacementsStayWithinTheirBound) {
     for (std::size_t size = 1; size <= commas.size(); ++size) {
         HpglRewriter rewriter;
         rewriter.Start();
-        const std::string opening = "PD" + std::string(999, ',');
-        std::vector<char> out(HpglRewriter::kMaxGrowth * opening.size());
-        rewriter.Rewrite(opening, out.data());
+        RewriteByBatch(rewriter, "PD" + std::string(999, ','));
         std::vector<std::size_t> offsets(HpglRewriter::MaxReplacements(size));
         const std::size_t found = rewriter.FindReplacements({commas.data(), size}, offsets.data());
         ASSERT_EQ(found, 1 + (size - 1) / 1000) << size << " commas";
@@ -210,9 +193,8 @@ TEST(HpglRewriterBatch, OnlyReplacementsGrowTheOutput) {
     std::string input = "PD" + std::string(4000, ',');
     HpglRewriter rewriter;
     rewriter.Start();
-    std::vector<char> out(HpglRewriter::kMaxGrowth * input.size());
-    EXPECT_EQ(rewriter.Rewrite(input, out.data()), input.size() + 4 * 3);
-    EXPECT_EQ(rewriter.Rewrite({}, out.data()), 0u);
+    EXPECT_EQ(RewriteByBatch(rewriter, input).size(), input.size() + 4 * 3);
+    EXPECT_EQ(RewriteByBatch(rewriter, ""), "");
     EXPECT_EQ(rewriter.commaCount(), 0);
 }
 

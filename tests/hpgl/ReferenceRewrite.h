@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hpgl/HpglRewriter.h"
 
@@ -15,6 +16,15 @@ inline std::string RewriteByStep(std::string_view input) {
     for (const char c : input) {
         output += rewriter.Step(c);
     }
+    return output;
+}
+
+// A part of a stream through the batch entries, with the rewriter's state carried on.
+inline std::string RewriteByBatch(HpglRewriter& rewriter, std::string_view part) {
+    std::vector<std::size_t> replaced(HpglRewriter::MaxReplacements(part.size()));
+    replaced.resize(rewriter.FindReplacements(part, replaced.data()));
+    std::string output(HpglRewriter::MaxOutput(part.size()), '\0');
+    output.resize(HpglRewriter::ReplaceInto(part, replaced, output.data()));
     return output;
 }
 

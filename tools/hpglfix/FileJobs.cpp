@@ -14,6 +14,7 @@
 
 #include "SignalCleanup.h"
 #include "files/Replacement.h"
+#include "files/WriteAll.h"
 
 namespace hpglfix {
 namespace {
@@ -172,6 +173,8 @@ Outcome FileJobs::Run(const std::string& operand) {
         std::fprintf(stderr, "hpglfix: %s\n", error.what());
     } catch (const StreamError& error) {
         std::fprintf(stderr, "hpglfix: %s\n", error.what());
+    } catch (const files::WriteError& error) {
+        std::fprintf(stderr, "hpglfix: %s\n", error.what());
     }
     return Outcome::Failed;
 }
@@ -230,6 +233,8 @@ Outcome FileJobs::RewriteInPlace(const std::string& file) {
             KeepBackup(input, target, target + *options_.suffix);
         }
         replacement.commit();
+    } catch (const files::WriteError&) {
+        throw;  // It says which write failed.
     } catch (const std::system_error& error) {
         Fail("replace", file, error.code().value());
     }

@@ -1,6 +1,7 @@
 #include "StreamRewrite.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,18 +9,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "files/Writing.h"
+#include "files/PagePlacement.h"
+#include "files/WriteAll.h"
 #include "hpgl/HpglRewriter.h"
 
 namespace hpglfix {
@@ -47,7 +46,8 @@ constexpr std::size_t kBufferSize = kHeadroom + kPage + kChunkSize;
 std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t output) {
     const auto room = reinterpret_cast<std::uintptr_t>(buffer + kHeadroom);
     std::uint64_t shift = files::AlignmentShift(room, output);
-    if ((room + shift - input) % kPage < files::kCloseAhead) {
+    const std::uint64_t readAhead = (room + shift - input) % kPage;
+    if (readAhead != 0 && readAhead < files::kCloseAhead) {
         shift = (shift + kPage - 2 * files::kCloseAhead) % kPage;
     }
     return kHeadroom + shift;
@@ -55,9 +55,7 @@ std::size_t ReadPlace(const char* buffer, std::uint64_t input, std::uint64_t out
 
 constexpr std::size_t kMostWorkers = 2;
 
-// How long a thread watches for its turn before it goes to sleep: about what reading or
-// writing one chunk takes, so that in a steady stream nobody sleeps, and waking a sleeping
-// thread, which takes much longer, is left for a stream that stalls.
+// About what reading a chunk from the page cache takes.
 constexpr auto kWatchFor = std::chrono::microseconds(50);
 
 struct FreeBuffer {
@@ -87,6 +85,25 @@ std::size_t ReadSome(Stream in, char* buffer, std::size_t size) {
             Fail("read", in, errno);
         }
     }
+}
+
+// Reads `size` bytes at `at`, fewer only where the file ends.
+std::size_t ReadAt(Stream in, char* buffer, std::size_t size, std::uint64_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::pread(in.fd, buffer + got, size - got, static_cast<off_t>(at + got));
+        if (read == 0) {
+            break;
+        }
+        if (read < 0) {
+            if (errno != EINTR) {
+                Fail("read", in, errno);
+            }
+            continue;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
 }
 
 inline void Pause() {
@@ -123,28 +140,40 @@ struct Chunk {
 
 }  // namespace
 
-// The workers take the chunks of the stream in turn, each reading, scanning and writing its
-// own: a buffer then stays with one processor from the read to the write, which costs much
-// less than handing it to another. Only the order is shared: the chunks are read, joined to
-// the rewriter's state, which runs from each into the next, and written one after the other,
-// so a worker waits for its turn at each of the three steps. Most of a chunk is rewritten
-// before its turn to join (HpglRewriter::RewriteAhead), while the other worker does its own.
-struct StreamRewriter::Turns {
+// The worker threads and what they share. Each worker reads, scans and writes its own chunks,
+// so that a buffer stays with one processor from the read to the write. They share only the
+// order: chunks are read (from a regular file, only their places are taken in turn), joined to
+// the rewriter's state and written one after the other, so a worker waits for its turn at each
+// of the three steps. Most of a chunk is rewritten before its turn to join
+// (HpglRewriter::RewriteAhead).
+struct StreamRewriter::Workers {
     // The counts of chunks read, scanned and written so far in the stream.
     enum Step { kRead, kScan, kWrite, kSteps };
 
-    Turns() : workers(WorkersForThisMachine()), memory(AllocatePages(workers * kBufferSize)) {
-        for (std::size_t i = 0; i < workers; ++i) {
+    Workers() : count(WorkersForThisMachine()), memory(AllocatePages(count * kBufferSize)) {
+        for (std::size_t i = 0; i < count; ++i) {
             chunks[i].buffer = memory.get() + i * kBufferSize;
             chunks[i].data = chunks[i].buffer + kHeadroom;
         }
     }
 
-    // Where the input and the output begin, as far as they are files.
+    // Where the input and the output begin, as far as they are files. A regular file is read
+    // at known places, so that the workers read at the same time.
     void Start(Stream in, Stream out) {
         Start();
-        inputPosition = PositionOf(in);
+        inputStart = PositionOf(in);
+        inputPosition = inputStart;
         outputStart = PositionOf(out);
+        struct stat status {};
+        readAtPlaces = ::fstat(in.fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       ::lseek(in.fd, 0, SEEK_CUR) >= 0;
+    }
+
+    // A file read at places is left where the stream's reads would have left it.
+    void LeaveInputAtItsEnd(Stream in) const {
+        if (readAtPlaces) {
+            ::lseek(in.fd, static_cast<off_t>(inputStart + consumed), SEEK_SET);
+        }
     }
 
     static std::uint64_t PositionOf(Stream stream) {
@@ -159,6 +188,7 @@ struct StreamRewriter::Turns {
         end.store(kNoEnd);
         stopped.store(false);
         grown.store(0);
+        consumed = 0;
         replacements = 0;
         rewriter.Start();
     }
@@ -167,28 +197,29 @@ struct StreamRewriter::Turns {
         return stopped.load() || chunk >= end.load() || steps[step].load() == chunk;
     }
 
-    // Returns once chunk `chunk` may take `step`, or there is no more to do.
+    // Returns once chunk `chunk` may take `step`, or there is no more to do. The turn to write
+    // comes when the other worker's write ends, which takes long, so the worker sleeps at once:
+    // watching would cost as much processor time as the writes. A turn to read or join comes
+    // soon or at once; waking from sleep would then take longer than the wait.
     void AwaitTurn(Step step, std::uint64_t chunk) {
-        const auto until = std::chrono::steady_clock::now() + kWatchFor;
-        while (!MyTurn(step, chunk)) {
-            if (std::chrono::steady_clock::now() >= until) {
-                std::unique_lock lock(mutex);
-                ++sleepers;
-                turnTaken.wait(lock, [&] { return MyTurn(step, chunk); });
-                --sleepers;
-                return;
-            }
-            for (int i = 0; i < 32; ++i) {
+        if (step != kWrite) {
+            const auto until = std::chrono::steady_clock::now() + kWatchFor;
+            while (!MyTurn(step, chunk) && std::chrono::steady_clock::now() < until) {
                 Pause();
             }
+        }
+        for (;;) {
+            const std::uint32_t seen = changes.load();
+            if (MyTurn(step, chunk)) {
+                return;
+            }
+            changes.wait(seen);
         }
     }
 
     void Wake() {
-        if (sleepers.load() > 0) {
-            const std::lock_guard lock(mutex);
-            turnTaken.notify_all();
-        }
+        changes.fetch_add(1);
+        changes.notify_all();
     }
 
     void Finish(Step step, std::uint64_t chunk) {
@@ -203,56 +234,84 @@ struct StreamRewriter::Turns {
 
     bool Going(std::uint64_t chunk) const { return !stopped.load() && chunk < end.load(); }
 
+    // The first chunk that the input does not reach; a later chunk may find the input's end
+    // first, as they are read at the same time.
+    void EndBefore(std::uint64_t chunk) {
+        std::uint64_t known = end.load();
+        while (chunk < known && !end.compare_exchange_weak(known, chunk)) {
+        }
+    }
+
+    // Returns whether the chunk holds any of the input.
+    bool Read(Chunk& mine, std::uint64_t chunk, Stream in) {
+        const std::uint64_t at = inputPosition;
+        const std::uint64_t expectedOutput =
+            outputStart + at + grown.load(std::memory_order_relaxed);
+        mine.data = mine.buffer + ReadPlace(mine.buffer, at, expectedOutput);
+        if (readAtPlaces) {
+            inputPosition += kChunkSize;
+            Finish(kRead, chunk);
+            mine.size = ReadAt(in, mine.data, kChunkSize, at);
+            if (mine.size < kChunkSize) {
+                EndBefore(mine.size == 0 ? chunk : chunk + 1);
+                Wake();
+            }
+            return mine.size != 0;
+        }
+        mine.size = ReadSome(in, mine.data, kChunkSize);
+        inputPosition += mine.size;
+        if (mine.size == 0) {
+            end.store(chunk);
+        }
+        Finish(kRead, chunk);
+        return mine.size != 0;
+    }
+
     void Work(std::size_t worker, Stream in, Stream out) {
         Chunk& mine = chunks[worker];
-        for (std::uint64_t chunk = worker;; chunk += workers) {
+        for (std::uint64_t chunk = worker;; chunk += count) {
             AwaitTurn(kRead, chunk);
             if (!Going(chunk)) {
                 return;
             }
-            const std::uint64_t expectedOutput =
-                outputStart + inputPosition + grown.load(std::memory_order_relaxed);
-            mine.data = mine.buffer + ReadPlace(mine.buffer, inputPosition, expectedOutput);
-            mine.size = ReadSome(in, mine.data, kChunkSize);
-            inputPosition += mine.size;
-            if (mine.size == 0) {
-                end.store(chunk);
-            }
-            Finish(kRead, chunk);
-            if (mine.size == 0) {
+            if (!Read(mine, chunk, in)) {
                 return;
             }
             mine.ahead = HpglRewriter::RewriteAhead({mine.data, mine.size});
             AwaitTurn(kScan, chunk);
-            if (stopped.load()) {
+            if (!Going(chunk)) {
                 return;
             }
             mine.joined = rewriter.Join(mine.ahead, mine.replaced.data());
             const std::size_t found = mine.joined + mine.ahead.found;
             replacements += found;
+            consumed += mine.size;
             grown.fetch_add(HpglRewriter::HeadroomFor(found), std::memory_order_relaxed);
             Finish(kScan, chunk);
             AwaitTurn(kWrite, chunk);
             if (stopped.load()) {
                 return;
             }
-            WriteAll(out, mine.Output());
+            files::WriteAll(out.fd, mine.Output(), out.name);
             Finish(kWrite, chunk);
         }
     }
 
     static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
 
-    const std::size_t workers;
+    const std::size_t count;
     std::unique_ptr<char, FreeBuffer> memory;
     std::array<Chunk, kMostWorkers> chunks;
     // Taken by one worker at a time, in the order of the scan turns.
     HpglRewriter rewriter;
     std::uint64_t replacements = 0;
+    std::uint64_t consumed = 0;
     // Taken by one worker at a time, in the order of the read turns: how far the input has been
-    // read, and where the output began.
+    // read, and where the input and the output began.
     std::uint64_t inputPosition = 0;
+    std::uint64_t inputStart = 0;
     std::uint64_t outputStart = 0;
+    bool readAtPlaces = false;
     // How much longer than its input the output has grown, as far as it is scanned.
     std::atomic<std::uint64_t> grown{0};
 
@@ -262,65 +321,57 @@ struct StreamRewriter::Turns {
     // A worker failed, so the others stop too.
     std::atomic<bool> stopped{false};
 
-    std::mutex mutex;
-    std::condition_variable turnTaken;
-    std::atomic<int> sleepers{0};
+    // Counts every change of the above, for the waiting worker to sleep on.
+    std::atomic<std::uint32_t> changes{0};
 };
 
-StreamRewriter::StreamRewriter() : turns_(std::make_unique<Turns>()) {}
+StreamRewriter::StreamRewriter() : workers_(std::make_unique<Workers>()) {}
 
 StreamRewriter::~StreamRewriter() = default;
 
 std::uint64_t StreamRewriter::Rewrite(Stream in, Stream out) {
-    Turns& turns = *turns_;
-    turns.Start(in, out);
+    Workers& workers = *workers_;
+    workers.Start(in, out);
     std::array<std::exception_ptr, kMostWorkers> errors{};
     const auto work = [&](std::size_t worker) {
         try {
-            turns.Work(worker, in, out);
+            workers.Work(worker, in, out);
         } catch (...) {
             errors[worker] = std::current_exception();
-            turns.Stop();
+            workers.Stop();
         }
     };
     std::vector<std::thread> helpers;
-    for (std::size_t worker = 1; worker < turns.workers; ++worker) {
+    for (std::size_t worker = 1; worker < workers.count; ++worker) {
         helpers.emplace_back(work, worker);
     }
     work(0);
     for (std::thread& helper : helpers) {
         helper.join();
     }
+    workers.LeaveInputAtItsEnd(in);
     for (const std::exception_ptr& error : errors) {
         if (error) {
             std::rethrow_exception(error);
         }
     }
-    return turns.replacements;
+    return workers.replacements;
 }
 
 std::uint64_t StreamRewriter::CountReplacements(Stream in, Count count) {
-    Turns& turns = *turns_;
-    turns.Start();
-    Chunk& chunk = turns.chunks[0];
+    Workers& workers = *workers_;
+    workers.Start();
+    Chunk& chunk = workers.chunks[0];
     chunk.data = chunk.buffer + kHeadroom;
     std::uint64_t replacements = 0;
     while ((chunk.size = ReadSome(in, chunk.data, kChunkSize)) > 0) {
         replacements +=
-            turns.rewriter.FindReplacements({chunk.data, chunk.size}, chunk.replaced.data());
+            workers.rewriter.FindReplacements({chunk.data, chunk.size}, chunk.replaced.data());
         if (count == Count::UpToTheFirst && replacements > 0) {
             return 1;
         }
     }
     return replacements;
-}
-
-void WriteAll(Stream out, std::string_view bytes) {
-    try {
-        files::WriteAll(out.fd, bytes, out.name);
-    } catch (const std::system_error& error) {
-        Fail("write", out, error.code().value());
-    }
 }
 
 }  // namespace hpglfix

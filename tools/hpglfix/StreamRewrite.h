@@ -18,7 +18,8 @@ namespace hpglfix {
 // 2 MiB.
 constexpr std::size_t kChunkSize = 384 * 1024;
 
-// A failed read or write; the message names the stream and the system's reason.
+// A failed read; the message names the stream and the system's reason. A failed write is a
+// files::WriteError.
 class StreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -48,11 +49,8 @@ public:
     std::uint64_t CountReplacements(Stream in, Count count);
 
 private:
-    struct Turns;
-    std::unique_ptr<Turns> turns_;
+    struct Workers;
+    std::unique_ptr<Workers> workers_;
 };
-
-// Writes all of `bytes`, resuming after partial writes and interruptions.
-void WriteAll(Stream out, std::string_view bytes);
 
 }  // namespace hpglfix

@@ -8,14 +8,12 @@
 #include "FileJobs.h"
 #include "Options.h"
 #include "SignalCleanup.h"
-#include "StreamRewrite.h"
+#include "files/WriteAll.h"
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
-
-constexpr hpglfix::Stream kStandardOutput{1, "standard output"};
 
 constexpr std::string_view kHelp =
     "Usage: hpglfix [OPTION]... [FILE]...\n"
@@ -55,8 +53,8 @@ constexpr std::string_view kVersion = "hpglfix " VANTREL_VERSION "\n";
 
 int Print(std::string_view text) {
     try {
-        hpglfix::WriteAll(kStandardOutput, text);
-    } catch (const hpglfix::StreamError& error) {
+        files::WriteAll(1, text, "standard output");
+    } catch (const files::WriteError& error) {
         std::fprintf(stderr, "hpglfix: %s\n", error.what());
         return kFailed;
     }

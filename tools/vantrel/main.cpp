@@ -73,13 +73,19 @@ int main(int argc, char** argv) {
             AnswerCommandLine(startedWith.empty() ? startedWith : startedWith.subspan(1))) {
         return *answered;
     }
+    std::unique_ptr<desktop::qt::QtDesktop> screen;
     try {
-        desktop::install(std::make_unique<desktop::qt::QtDesktop>(
-            desktop::qt::Identity{"vantrel", "Vantrel", VANTREL_APP_ID}));
+        screen = std::make_unique<desktop::qt::QtDesktop>(
+            desktop::qt::Identity{"vantrel", "Vantrel", VANTREL_APP_ID});
     } catch (const desktop::qt::DisplayUnavailable& error) {
         std::cerr << "vantrel: " << error.what() << "\n";
         return 1;
     }
+    if (screen->runsElsewhere()) {
+        std::cerr << "vantrel: already running in this login; it shows its About window\n";
+        return 0;
+    }
+    desktop::install(std::move(screen));
     printing::installSystemPrinters(printing::PrinterSource::Automatic);
     resources::installResources();
     vcl::Application.SetExeName(OwnPath(argv[0]));

@@ -28,16 +28,15 @@ public:
     // constant storage, so it stays valid, and costs only a pointer and a length.
     std::string_view Step(char c);
 
-    // The same as one Step per byte of `in`, with the results joined into `out`, which must
-    // hold MaxOutput(in.size()) bytes. Returns the number of bytes written. State carries
-    // across calls exactly as it does across Steps, so a stream may be split anywhere.
-    std::size_t Rewrite(std::span<const char> in, char* out);
-
-    // The same as Rewrite, but instead of copying it stores the offsets into `in` of the
-    // commas that become "PUPD", in order, and returns how many there are, so that a caller
-    // can write the output straight from its input. `offsets` must hold
-    // MaxReplacements(in.size()) entries.
+    // Stores the offsets into `in` of the commas that one Step per byte would turn into "PUPD",
+    // in order, and returns how many there are. `offsets` must hold MaxReplacements(in.size())
+    // entries. State carries across calls exactly as it does across Steps, so a stream may be
+    // split anywhere.
     std::size_t FindReplacements(std::span<const char> in, std::size_t* offsets);
+    // The output for a chunk of which FindReplacements found the commas, copied to `out`, which
+    // must hold MaxOutput(chunk.size()) bytes. Returns its length.
+    static std::size_t ReplaceInto(std::span<const char> chunk,
+                                   std::span<const std::size_t> replaced, char* out);
 
     // A chunk rewritten in its own buffer in steps, so that most of it can be done before the
     // chunks ahead of it in the stream are scanned. From the first list end after a chunk's
@@ -47,7 +46,7 @@ public:
     // leaves the state after the chunk; and Output completes the rewrite, so that the whole
     // output lies in one piece.
     struct Ahead {
-        std::size_t settled = 0;  // where the part rewritten ahead begins; `size` if none
+        std::size_t aheadFrom = 0;  // where the part rewritten ahead begins; `size` if none
         std::size_t size = 0;
         State state = State::Idle;
         std::uint16_t commaCount = 0;
@@ -68,17 +67,6 @@ public:
     // The chunk's whole output, made in its buffer with the commas that Join found.
     static std::span<char> Output(const Ahead& ahead, std::span<const std::size_t> replaced);
 
-    // The output for a chunk of which FindReplacements found the commas to replace, made in
-    // the chunk's own buffer, so that it can be written in one piece: the bytes up to the last
-    // of those commas move towards the front, into HeadroomFor(replaced.size()) bytes that
-    // the caller leaves free right before the chunk, and the rest stays where it is. Returns
-    // where the output lies.
-    static std::span<char> ReplaceInPlace(std::span<char> chunk,
-                                          std::span<const std::size_t> replaced);
-    // The same output copied to `out`, which must hold MaxOutput(chunk.size()) bytes. Returns
-    // its length.
-    static std::size_t ReplaceInto(std::span<const char> chunk,
-                                   std::span<const std::size_t> replaced, char* out);
     static constexpr std::size_t HeadroomFor(std::size_t replacements) {
         return (kReplacement.size() - 1) * replacements;
     }

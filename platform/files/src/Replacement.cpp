@@ -1,6 +1,6 @@
 #include "files/Replacement.h"
 
-#include "files/Writing.h"
+#include "files/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

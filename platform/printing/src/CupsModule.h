@@ -5,7 +5,7 @@
 // would otherwise cost every program their memory and their loading from the start. The
 // module gives its printer configuration through one function.
 
-#include "printing/SystemPrinters.h"
+#include "printing/PrinterConfiguration.h"
 
 namespace printing {
 

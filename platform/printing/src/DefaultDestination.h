@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "SchedulerQueues.h"
-#include "printing/SystemPrinters.h"
+#include "printing/PrinterConfiguration.h"
 
 namespace printing {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "ListingMoments.h"
+#include "SharedListings.h"
 #include "caseatoz/CaseAtoZ.h"
-#include "printing/SystemPrinters.h"
+#include "printing/SystemProfile.h"
 
 namespace printing {
 namespace {
@@ -61,18 +61,18 @@ SystemProfile::SystemProfile(std::unique_ptr<PrinterConfiguration> configuration
     : configuration_(std::move(configuration)) {}
 
 PrinterList SystemProfile::listing() {
-    const unsigned long moment = currentListingMoment();
-    if (moment == kNoListingMoment) {
+    const unsigned long shared = currentSharedListing();
+    if (shared == kNoSharedListing) {
         configuration_->startEvent();
         return configuration_->list();
     }
-    if (heldIn_ != moment) {
-        if (eventIn_ != moment) {
+    if (heldIn_ != shared) {
+        if (eventIn_ != shared) {
             configuration_->startEvent();
-            eventIn_ = moment;
+            eventIn_ = shared;
         }
         held_ = configuration_->list();
-        heldIn_ = moment;
+        heldIn_ = shared;
     }
     return held_;
 }
@@ -119,7 +119,7 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
         return false;
     }
     const PrinterList printers = listing();
-    heldIn_ = kNoListingMoment;
+    heldIn_ = kNoSharedListing;
     const Destination* chosen = findNamedBy(printers.destinations, value);
     if (chosen == nullptr) {
         reportRefusal(namePartOf(value), printers.failure.empty()

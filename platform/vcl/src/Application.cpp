@@ -86,6 +86,15 @@ void TApplication::Run() {
     desktop::Desktop& screen = desktop::current();
     screen.setWakeHandler([] { detail::GuardEvent([] { win16::DispatchPendingMessages(); }); });
     screen.setEndSessionHandler(sessionMayEnd);
+    // A second start of the program shows the main form, as the first start did.
+    screen.setReopenHandler([this] {
+        detail::GuardEvent([this] {
+            if (mainForm_ != nullptr) {
+                mainForm_->Show();
+                mainForm_->BringToFront();
+            }
+        });
+    });
     win16::ShowWindow(Handle(), win16::SW_SHOW);
     if (mainForm_ != nullptr) {
         mainForm_->Show();

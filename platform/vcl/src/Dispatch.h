@@ -3,23 +3,23 @@
 // The one place where errors from an event are caught: every entry from the desktop or the
 // message pump into the program goes through GuardEvent. Not only the library's own
 // exceptions: an error of the platform beneath (no window handles left, no memory) must end
-// the event in the error box too, not the process. Each event is one moment for the printer
-// configuration, so that the reads of one click ask the system for its printers once.
+// the event in the error box too, not the process. Each event shares one printer listing, so
+// that the reads of one click ask the system for its printers once.
 
 #include <exception>
 #include <vector>
 
 #include "desktop/Desktop.h"
-#include "printing/SystemPrinters.h"
 #include "vcl/Application.h"
 #include "vcl/Exceptions.h"
+#include "win16/SharedPrinterListing.h"
 #include "win16/Types.h"
 
 namespace vcl::detail {
 
 template <class Handler>
 void GuardEvent(Handler&& handler) {
-    const printing::ListingMoment moment;
+    const win16::SharedPrinterListing listing;
     try {
         handler();
     } catch (const desktop::Failure&) {

@@ -10,7 +10,8 @@
 #include "CupsTestSupport.h"
 #include "FakeIppServer.h"
 #include "printing/CupsOnDemand.h"
-#include "printing/SystemPrinters.h"
+#include "printing/SharedListing.h"
+#include "printing/SystemProfile.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
@@ -55,7 +56,7 @@ struct Click {
 
 Click click(SystemProfile& profile) {
     const auto start = Clock::now();
-    const printing::ListingMoment event;
+    const printing::SharedListing event;
     Click seen;
     seen.device = profile.read("windows", "device");
     seen.printers = profile.keyNames("Devices");
@@ -73,7 +74,7 @@ struct Choice {
 
 Choice choose(SystemProfile& profile, const std::string& printer) {
     const auto start = Clock::now();
-    const printing::ListingMoment event;
+    const printing::SharedListing event;
     testing::internal::CaptureStderr();
     const std::string drivers = profile.read("Devices", printer).value_or("");
     const bool made = profile.write("windows", "device", printer + "," + drivers);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "printing/SharedListing.h"
 #include "printing/SystemPrinters.h"
 #include "testsupport/FakePrinters.h"
 
@@ -188,11 +189,11 @@ TEST_F(SystemProfileTest, DevicesAndUnownedKeysAreNeverWritten) {
     EXPECT_EQ(profile_.read("Devices", "New"), std::nullopt);
 }
 
-// A click reads device and the key names: in one moment, of one listing.
-TEST_F(SystemProfileTest, TheReadsOfOneMomentShareOneListing) {
+// A click reads device and the key names, both from one listing.
+TEST_F(SystemProfileTest, TheReadsOfOneClickShareOneListing) {
     state_->defaultName = "Odd";
     {
-        const printing::ListingMoment moment;
+        const printing::SharedListing click;
         EXPECT_EQ(profile_.read("windows", "device"), "Odd,Local Raw Printer,file:/dev/null");
         state_->destinations.push_back({"Added", "HPPCL,LPT3:"});
         state_->defaultName = "Added";
@@ -200,36 +201,36 @@ TEST_F(SystemProfileTest, TheReadsOfOneMomentShareOneListing) {
         EXPECT_EQ(profile_.read("Devices", "Added"), std::nullopt);
         EXPECT_EQ(state_->listings, 1);
     }
-    EXPECT_EQ(profile_.keyNames("Devices").size(), 8u) << "a read without a moment asks";
+    EXPECT_EQ(profile_.keyNames("Devices").size(), 8u) << "a read outside a shared listing asks";
     EXPECT_EQ(profile_.read("windows", "device"), "Added,HPPCL,LPT3:");
     EXPECT_EQ(state_->listings, 3);
 }
 
-// The choice from a menu: the menu's item click is a moment within the click's, and the
-// default that it wrote must show at once. Each moment is one event of the configuration.
-TEST_F(SystemProfileTest, AWriteAndANestedMomentStartTheListingOver) {
-    const printing::ListingMoment click;
+// The choice from a menu: the item's click is a shared listing within the click's, and the
+// default that it wrote must show at once. Each is one event of the configuration.
+TEST_F(SystemProfileTest, AWriteAndANestedSharedListingStartTheListingOver) {
+    const printing::SharedListing click;
     EXPECT_EQ(profile_.keyNames("Devices").size(), 7u);
     EXPECT_EQ(profile_.read("windows", "device"), std::nullopt);
     EXPECT_EQ(state_->listings, 1);
     EXPECT_EQ(state_->events, 1);
     state_->destinations.push_back({"Added", "HPPCL,LPT3:"});
     {
-        const printing::ListingMoment choice;
+        const printing::SharedListing choice;
         EXPECT_EQ(profile_.read("Devices", "Added"), "HPPCL,LPT3:");
         EXPECT_EQ(state_->listings, 2);
         EXPECT_TRUE(profile_.write("windows", "device", "Added,HPPCL,LPT3:"));
-        EXPECT_EQ(state_->listings, 2) << "the write takes the moment's listing";
+        EXPECT_EQ(state_->listings, 2) << "the write takes the shared listing";
         EXPECT_EQ(profile_.read("windows", "device"), "Added,HPPCL,LPT3:");
         EXPECT_EQ(state_->listings, 3) << "the read after the write asks afresh";
         EXPECT_EQ(state_->events, 2);
     }
     state_->destinations.pop_back();
-    EXPECT_EQ(profile_.keyNames("Devices").size(), 7u) << "the end of the inner moment";
+    EXPECT_EQ(profile_.keyNames("Devices").size(), 7u) << "the end of the inner shared listing";
     EXPECT_EQ(state_->listings, 4);
     EXPECT_EQ(state_->events, 3);
     EXPECT_TRUE(profile_.write("windows", "device", "Plotter,"));
-    EXPECT_EQ(state_->events, 3) << "a write in the moment shares its event";
+    EXPECT_EQ(state_->events, 3) << "a write in the shared listing shares its event";
 }
 
 TEST(SystemPrinters, AnInstalledConfigurationAnswersUntilUninstalled) {

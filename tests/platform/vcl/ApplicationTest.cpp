@@ -101,6 +101,21 @@ TEST_F(ApplicationRun, HidingTheApplicationWindowHidesTheTaskbarButton) {
     EXPECT_TRUE(screen().taskbarShown);
 }
 
+TEST_F(ApplicationRun, AnotherStartShowsTheHiddenMainFormAgain) {
+    TestForm* form1 = nullptr;
+    TestForm* form2 = nullptr;
+    Application.CreateForm(form1);
+    Application.CreateForm(form2);
+    screen().loopSteps.push_back([&] {
+        form1->Hide();
+        screen().reopen();
+        EXPECT_TRUE(form1->Visible());
+        EXPECT_FALSE(form2->Visible());
+        Application.Terminate();
+    });
+    Application.Run();
+}
+
 TEST_F(ApplicationRun, PostedMessagesAreDispatchedByTheLoopAndByProcessMessages) {
     int delivered = 0;
     const win16::HWND window = AllocateHWnd([&](TMessage& message) {

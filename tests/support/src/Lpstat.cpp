@@ -75,4 +75,17 @@ std::string LpstatDefault(const std::string& home) {
     return !lines.empty() && lines[0].starts_with(prefix) ? lines[0].substr(prefix.size()) : "";
 }
 
+std::optional<PrinterChoice> PrinterToChoose(const std::string& home) {
+    PrinterChoice choice{Lpstat(home, "-e"), 0};
+    const std::string current = LpstatDefault(home);
+    while (choice.pick < choice.printers.size() &&
+           (choice.name() == current || choice.name().find(',') != std::string::npos)) {
+        ++choice.pick;
+    }
+    if (choice.printers.size() < 2 || choice.pick == choice.printers.size()) {
+        return std::nullopt;
+    }
+    return choice;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include "testsupport/PrivateServices.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -51,13 +52,17 @@ std::optional<std::string> watcherProperty(const std::string& address, const std
 
 }  // namespace
 
-PrivateDisplay::PrivateDisplay() {
-    // Xvfb writes the number of its display once it takes connections.
+PrivateDisplay::PrivateDisplay(int width, int height) {
+    // Xvfb writes the number of its display once it takes connections. Without -noreset it
+    // starts afresh whenever its last client leaves, as each xdotool run does, and refuses a
+    // client that connects meanwhile, such as a tray still starting.
     server_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/Xvfb",
                {},
                folder_.file("display.txt"),
-               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+               {"-displayfd", "1", "-screen", "0",
+                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                "-noreset"},
                folder_.file("xvfb.txt")});
     if (!pollFor([&] { return !firstLine(folder_.file("display.txt")).empty(); },
                  std::chrono::seconds(10))) {
@@ -71,13 +76,13 @@ PrivateDisplay::~PrivateDisplay() {
     server_.reset();
 }
 
-bool PrivateDisplay::startTray() {
+bool PrivateDisplay::startTray(const TrayDock& dock) {
     tray_ = std::make_unique<RunningProgram>(
         Launch{"/usr/bin/trayer",
                {{"DISPLAY", name_}},
                folder_.file("trayer.txt"),
-               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                "--transparent", "false", "--tint", "0xc0c0c0"}});
+               {"--edge", dock.edge, "--align", dock.align, "--widthtype", "request", "--height",
+                "24", "--transparent", "false", "--tint", "0xc0c0c0"}});
     return pollFor(
         [&] {
             return succeeds(Launch{"/usr/bin/xdotool",
@@ -88,8 +93,22 @@ bool PrivateDisplay::startTray() {
         std::chrono::seconds(10));
 }
 
+std::string PrivateDisplay::trayLog() const {
+    return ReadFile(folder_.file("trayer.txt"));
+}
+
 void PrivateDisplay::stopTray() {
     tray_.reset();
+}
+
+bool PrivateDisplay::setWorkArea(int x, int y, int width, int height) {
+    const std::string area = std::to_string(x) + ", " + std::to_string(y) + ", " +
+                             std::to_string(width) + ", " + std::to_string(height);
+    return succeeds(
+        Launch{"/usr/bin/xprop",
+               {{"DISPLAY", name_}},
+               folder_.file("xprop.txt"),
+               {"-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area}});
 }
 
 PrivateBus::PrivateBus() {
@@ -154,7 +173,7 @@ std::string PrivateBus::hostLog() const {
 }
 
 bool PrivateBus::hostRegistered() const {
-    return askWatcher().value_or(false);
+    return HostRegistered(address_);
 }
 
 std::optional<bool> PrivateBus::askWatcher() const {
@@ -163,6 +182,46 @@ std::optional<bool> PrivateBus::askWatcher() const {
         return std::nullopt;
     }
     return reply->find("true") != std::string::npos;
+}
+
+OpenBus::OpenBus(const std::string& type) {
+    const std::string socket = folder_.file("socket");
+    folder_.write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>)" + type + R"(</type>
+  <listen>unix:path=)" + socket + R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+)");
+    // Every user reaches the socket through the folder.
+    std::filesystem::permissions(
+        folder_.path(), std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+        std::filesystem::perm_options::add);
+    daemon_ = std::make_unique<RunningProgram>(
+        Launch{"/usr/bin/dbus-daemon",
+               {},
+               folder_.file("daemon.txt"),
+               {"--config-file=" + folder_.file("bus.conf"), "--nofork", "--nopidfile"}});
+    if (!pollFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("dbus-daemon did not start: " +
+                                 ReadFile(folder_.file("daemon.txt")));
+    }
+    address_ = "unix:path=" + socket;
+}
+
+OpenBus::~OpenBus() = default;
+
+bool HostRegistered(const std::string& address) {
+    const auto reply = watcherProperty(address, "IsStatusNotifierHostRegistered");
+    return reply && reply->find("true") != std::string::npos;
 }
 
 std::vector<std::string> RegisteredItems(const std::string& address) {

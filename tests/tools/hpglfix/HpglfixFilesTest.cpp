@@ -176,6 +176,31 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const auto& test) { return test.param.name; });
 
+// The two parts of a split plot: the first ends inside a list of 599 commas, the second goes on
+// with 401 more. Each alone needs no change, so the verdict on the second must not depend on
+// where the first ended.
+TEST(HpglfixFiles, EachFileIsJudgedAsIfItWereAlone) {
+    const std::string head = "IN;PD" + Numbers(1, 600);
+    const std::string tail = "," + Numbers(601, 1001) + ";PU;";
+    ASSERT_NE(RewriteByStep(head + tail), head + tail);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--check", "head.hgl", "tail.hgl"},
+             {"--check", "--verbose", "head.hgl", "tail.hgl"},
+             {"head.hgl", "tail.hgl"},
+         }) {
+        TempFolder folder;
+        folder.write("head.hgl", head);
+        folder.write("tail.hgl", tail);
+        const Status tailBefore = StatusOf(folder.file("tail.hgl"));
+        const Outcome outcome = RunIn(folder, args);
+        EXPECT_EQ(outcome.status, 0) << args[0] << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << args[0];
+        EXPECT_EQ(outcome.err.find("tail.hgl: 1"), std::string::npos) << outcome.err;
+        EXPECT_EQ(ReadFile(folder.file("tail.hgl")), tail) << args[0];
+        EXPECT_EQ(StatusOf(folder.file("tail.hgl")).inode, tailBefore.inode) << args[0];
+    }
+}
+
 TEST(HpglfixFiles, SuffixKeepsTheOriginalFileAndOutputLeavesTheInputAlone) {
     TempFolder folder;
     const std::string plot = folder.write("plot.hgl", kLong);

@@ -11,6 +11,7 @@
 
 #include "ChildProcess.h"
 #include "hpgl/HpglRewriter.h"
+#include "testsupport/TempFolder.h"
 
 namespace hpglfix::test {
 namespace {
@@ -79,7 +80,7 @@ TEST(Hpglfix, CtrlZGoesThroughTheRewriter) {
     EXPECT_EQ(outcome.out, "PD" + Numbers(1, 500) + "\x1a," + Numbers(501, 1000) + "PUPD1001\x1a");
 }
 
-TEST(Hpglfix, LongStreamMatchesTheRewriterAcrossBufferBorders) {
+std::string LongStream() {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coordinate(0, 9999);
     std::uniform_int_distribution<int> pairs(1, 1800);
@@ -92,6 +93,11 @@ TEST(Hpglfix, LongStreamMatchesTheRewriterAcrossBufferBorders) {
         }
         input += "0,0;";
     }
+    return input;
+}
+
+TEST(Hpglfix, LongStreamMatchesTheRewriterAcrossBufferBorders) {
+    const std::string input = LongStream();
     const Outcome outcome = RunHpglfix({.input = input});
     ExpectSuccess(outcome);
     const std::string expected = RewriteByStep(input);
@@ -99,6 +105,23 @@ TEST(Hpglfix, LongStreamMatchesTheRewriterAcrossBufferBorders) {
     EXPECT_TRUE(outcome.out == expected)
         << "output of " << outcome.out.size() << " bytes differs from the " << expected.size()
         << " expected";
+}
+
+// A file is read at places of its own, yet as a stream: from where its offset lies, which is
+// left at its end for whatever reads the file next.
+TEST(Hpglfix, AFileOnStandardInputIsReadFromItsOffsetAndLeftAtItsEnd) {
+    const std::string input = LongStream();
+    const testsupport::TempFolder folder;
+    const int file = ::open(folder.write("plot.hgl", input).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    constexpr off_t kSkipped = 1001;
+    ASSERT_EQ(::lseek(file, kSkipped, SEEK_SET), kSkipped);
+    const Outcome outcome = RunHpglfix({.inputFd = file});
+    ExpectSuccess(outcome);
+    EXPECT_TRUE(outcome.out == RewriteByStep(input.substr(kSkipped)))
+        << "output of " << outcome.out.size() << " bytes";
+    EXPECT_EQ(::lseek(file, 0, SEEK_CUR), static_cast<off_t>(input.size()));
+    ::close(file);
 }
 
 TEST(Hpglfix, HelpAndVersion) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,10 +34,6 @@ using testsupport::ReadFile;
 using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
-
-// The menu's fixed items that can be chosen and come before the printers: Close, Shift Icon,
-// About, Fix HPGL.
-constexpr std::size_t kItemsBeforePrinters = 4;
 
 // The date icon re-adds the icon one second after the start.
 constexpr const char* kSettings =
@@ -72,6 +69,38 @@ bool call(const std::string& bus, const std::string& item, const std::string& me
                        "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem." + method,
                        std::to_string(x), std::to_string(y)})
                .exitStatus == 0;
+}
+
+// A call to the item's menu object, as a host makes it; std::nullopt for an error reply.
+std::optional<std::string> menuCall(const std::string& bus, const std::string& item,
+                                    const std::string& method,
+                                    const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{
+        "gdbus", "call",          "--address", bus,        "--dest",
+        item,    "--object-path", "/MenuBar",  "--method", "com.canonical.dbusmenu." + method,
+        "--"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = runCommand(command);
+    if (result.exitStatus != 0) {
+        return std::nullopt;
+    }
+    return result.output;
+}
+
+// One child of the root in a layout as gdbus prints it: <(8, {'label': <'Plotter'>}, @av [])>.
+struct LayoutChild {
+    int id = 0;
+    std::string properties;
+};
+
+std::vector<LayoutChild> childrenOf(const std::string& layout) {
+    static const std::regex child(R"(<\((\d+), \{([^}]*)\}, @av \[\]\)>)");
+    std::vector<LayoutChild> children;
+    for (auto it = std::sregex_iterator(layout.begin(), layout.end(), child);
+         it != std::sregex_iterator(); ++it) {
+        children.push_back({std::stoi((*it)[1]), (*it)[2]});
+    }
+    return children;
 }
 
 class VantrelOnStatusNotifier : public testing::Test {
@@ -116,14 +145,13 @@ protected:
         return listed.empty() ? "" : listed.front();
     }
 
+    static bool isMenu(const XWindow& w) {
+        return w.viewable && !w.embedded && w.name != "Form1" && w.frame.width > 1 &&
+               w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos;
+    }
+
     std::optional<XWindow> waitForMenu() {
-        return waitForWindow(
-            program_->pid(),
-            [](const XWindow& w) {
-                return w.viewable && !w.embedded && w.name != "Form1" && w.frame.width > 1 &&
-                       w.types.find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos;
-            },
-            "the tray menu");
+        return waitForWindow(program_->pid(), isMenu, "the tray menu");
     }
 
     bool embeddedInXEmbedTray() const {
@@ -185,9 +213,177 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     EXPECT_TRUE(RegisteredItems(bus_).empty()) << "the item left with the program";
 }
 
-// The window in which the host shows its items, found through the process of the host's own
-// name on the bus ("org.kde.StatusNotifierHost-..."; the watcher is a program of its own).
-std::optional<XWindow> hostWindow(const std::string& bus) {
+// The menu object against the dbusmenu specification: the layout of the program's menu, the
+// properties of items, the checked printer as a toggle, errors for unknown items, and a new
+// layout announced and reported when the menu changed.
+TEST_F(VantrelOnStatusNotifier, ItsMenuObjectAnswersAsTheDBusMenuSpecificationSays) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    folder_.write("windows/win.ini",
+                  "[windows]\r\ndevice=Plotter,HPGL,LPT1:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
+                  "LPT1:\r\nLa_ser=PCL,LPT2:\r\n");
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string item = waitForItem();
+    EXPECT_NE(property(bus_, item, "Menu").find("objectpath '/MenuBar'"), std::string::npos);
+    EXPECT_NE(property(bus_, item, "ItemIsMenu").find("true"), std::string::npos);
+    EXPECT_NE(
+        gdbus(bus_, {"--dest", item, "--object-path", "/MenuBar", "--method",
+                     "org.freedesktop.DBus.Properties.Get", "com.canonical.dbusmenu", "Version"})
+            .find("uint32 3"),
+        std::string::npos);
+
+    // The item kept its menu from the start for a host that shows it without asking.
+    std::vector<LayoutChild> children;
+    waitUntil(
+        [&] {
+            children =
+                childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+            return children.size() == 10;
+        },
+        "the program's menu in the layout");
+    ASSERT_EQ(children.size(), 10u);
+    const std::vector<std::string> expected{
+        "{'label': <'Close'>}",
+        "{'label': <'Shift Icon'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'About'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'Fix HPGL'>}",
+        "{'type': <'separator'>}",
+        "{'label': <'Plotter'>, 'toggle-state': <1>, 'toggle-type': <'checkmark'>}",
+        "{'label': <'La__ser'>}",
+        "{'label': <''>}"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ("{" + children[i].properties + "}", expected[i]) << "item " << i;
+    }
+    const std::string plotter = std::to_string(children[7].id);
+    const std::string laser = std::to_string(children[8].id);
+
+    const auto root = menuCall(bus_, item, "GetLayout", {"0", "0", "[]"});
+    ASSERT_TRUE(root);
+    EXPECT_NE(root->find("(0, {'children-display': <'submenu'>}, @av [])"), std::string::npos)
+        << *root;
+    EXPECT_NE(menuCall(bus_, item, "GetLayout", {plotter, "-1", "['toggle-state']"})
+                  .value_or("")
+                  .find("(" + plotter + ", {'toggle-state': <1>}, @av [])"),
+              std::string::npos);
+    EXPECT_EQ(menuCall(bus_, item, "GetGroupProperties",
+                       {"[" + plotter + ", " + laser + ", 99999]", "['label']"}),
+              "([(" + plotter + ", {'label': <'Plotter'>}), (" + laser +
+                  ", {'label': <'La__ser'>})],)\n");
+    EXPECT_EQ(menuCall(bus_, item, "GetProperty", {plotter, "toggle-state"}), "(<1>,)\n");
+    EXPECT_FALSE(menuCall(bus_, item, "GetProperty", {laser, "toggle-state"}));
+    EXPECT_FALSE(menuCall(bus_, item, "GetLayout", {"99999", "-1", "[]"}));
+    EXPECT_FALSE(menuCall(bus_, item, "Event", {"99999", "clicked", "<0>", "0"}));
+    EXPECT_FALSE(menuCall(bus_, item, "EventGroup", {"[(99999, 'clicked', <0>, 0)]"}));
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShowGroup", {"[0, 99999]"}), "(@ai [], [99999])\n");
+
+    // The default changed elsewhere: the host that asks gets the menu built afresh.
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(false,)\n");
+    RunningProgram monitor(
+        Launch{"/usr/bin/gdbus",
+               {},
+               folder_.file("monitor.txt"),
+               {"monitor", "--address", bus_, "--dest", item, "--object-path", "/MenuBar"}});
+    waitUntil([&] { return !ReadFile(folder_.file("monitor.txt")).empty(); },
+              "the monitor listening");
+    folder_.write("windows/win.ini",
+                  "[windows]\r\ndevice=La_ser,PCL,LPT2:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
+                  "LPT1:\r\nLa_ser=PCL,LPT2:\r\n");
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(true,)\n");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return ReadFile(folder_.file("monitor.txt"))
+                       .find("com.canonical.dbusmenu.LayoutUpdated") != std::string::npos;
+        },
+        "LayoutUpdated"));
+    children = childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+    ASSERT_EQ(children.size(), 10u);
+    EXPECT_EQ(children[7].properties, "'label': <'Plotter'>");
+    EXPECT_EQ(children[8].properties,
+              "'label': <'La__ser'>, 'toggle-state': <1>, 'toggle-type': <'checkmark'>");
+    EXPECT_EQ(menuCall(bus_, item, "AboutToShow", {"0"}), "(false,)\n");
+    EXPECT_EQ(output().find("menu shown"), std::string::npos)
+        << "a host that only asks whether the layout is current shows no menu";
+}
+
+// A host opens its menu, the program builds it for the host, and the host's click is the
+// choice; a menu closed without one changes nothing.
+TEST_F(VantrelOnStatusNotifier, AChoiceInTheHostsMenuIsTheProgramsAndAClosedMenuADismissal) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    const std::string item = waitForItem();
+    const auto shownMenus = [&] {
+        const std::string text = output();
+        std::size_t count = 0;
+        for (auto at = text.find("menu shown\n"); at != std::string::npos;
+             at = text.find("menu shown\n", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::string win = folder_.file("windows/win.ini");
+    const std::string before = ReadFile(win);
+
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "opened", "<0>", "0"}));
+    ASSERT_TRUE(waitUntil([&] { return shownMenus() == 1; }, "the menu handed to the host"))
+        << output();
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "closed", "<0>", "0"}));
+
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "opened", "<0>", "0"}));
+    ASSERT_TRUE(waitUntil([&] { return shownMenus() == 2; }, "the menu handed over again"))
+        << output();
+    EXPECT_EQ(ReadFile(win), before) << "the closed menu chose nothing";
+    const auto children =
+        childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+    ASSERT_EQ(children.size(), 10u);
+    ASSERT_EQ(children[8].properties, "'label': <'Laser'>");
+    ASSERT_TRUE(
+        menuCall(bus_, item, "Event", {std::to_string(children[8].id), "clicked", "<0>", "0"}));
+    ASSERT_TRUE(menuCall(bus_, item, "Event", {"0", "closed", "<0>", "0"}));
+    EXPECT_TRUE(
+        waitUntil([&] { return ReadFile(win).find("device=Laser,PCL,LPT2:") != std::string::npos; },
+                  "Laser made the default"))
+        << ReadFile(win);
+    // The layout follows the choice without being asked.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto now =
+                childrenOf(menuCall(bus_, item, "GetLayout", {"0", "-1", "[]"}).value_or(""));
+            return now.size() == 10 &&
+                   now[8].properties.find("toggle-state': <1>") != std::string::npos;
+        },
+        "Laser checked in the layout"));
+    EXPECT_EQ(shownMenus(), 2u) << output();
+}
+
+// One program per login: a second start shows the running one's About window and ends.
+TEST_F(VantrelOnStatusNotifier, ASecondStartShowsTheFirstsAboutWindowEndsWithZeroAndLeavesOneIcon) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    waitForItem();
+    const auto aboutShown = [&] {
+        const auto windows = windowsOf(program_->pid());
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const XWindow& w) { return w.name == "Form1" && w.viewable; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return !aboutShown(); }, "the splash gone"));
+
+    RunningProgram second(Launch{executable_,
+                                 {{"VANTREL_WINDIR", folder_.file("windows")},
+                                  {"VANTREL_PRINTERS", "file"},
+                                  {"DBUS_SESSION_BUS_ADDRESS", bus_}},
+                                 folder_.file("second.txt")});
+    const auto status = second.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the second start still runs after 10 s";
+    EXPECT_EQ(*status, 0) << ReadFile(folder_.file("second.txt"));
+    EXPECT_TRUE(waitUntil(aboutShown, "the first start's About window shown"));
+    EXPECT_EQ(RegisteredItems(bus_).size(), 1u);
+    EXPECT_TRUE(program_->running());
+}
+
+// The process of the host, found through its own name on the bus
+// ("org.kde.StatusNotifierHost-..."; the watcher is a program of its own).
+std::optional<pid_t> hostProcess(const std::string& bus) {
     const std::string names =
         gdbus(bus, {"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                     "--method", "org.freedesktop.DBus.ListNames"});
@@ -206,56 +402,33 @@ std::optional<XWindow> hostWindow(const std::string& bus) {
         ADD_FAILURE() << "the process of " << name << " is unknown: " << reply;
         return std::nullopt;
     }
-    const pid_t host = std::stoi(reply.substr(number + 7));
-    return waitForWindow(
-        host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
-        "the host's window");
+    return std::stoi(reply.substr(number + 7));
 }
 
-// Where the program's yellow printer shows in the host's window: its rightmost column, in
-// the middle of that column's yellow, so that a right-aligned menu has room on its left.
-std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
-    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
-        int top = -1;
-        int bottom = -1;
-        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
-             ++y) {
-            if (screen.at(x, y).yellow()) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        }
-        if (top >= 0) {
-            return std::pair{x, (top + bottom) / 2};
-        }
-    }
-    return std::nullopt;
-}
-
-TEST_F(VantrelOnStatusNotifier,
-       AClickOnTheHostsIconOpensTheMenuAtThePointerAndAPrinterChosenIsSet) {
+// The host draws the program's menu at its icon; the program lists the printers afresh for
+// it and takes the choice made there.
+TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPrinterChosenIsSet) {
     if (!std::getenv("VANTREL_TEST_CUPS")) {
         GTEST_SKIP() << "no private CUPS scheduler: VANTREL_TEST_CUPS is not set";
     }
     const std::string home = folder_.file("home");
-    const std::vector<std::string> printers = testsupport::Lpstat(home, "-e");
-    ASSERT_GE(printers.size(), 2u) << "the scheduler has too few printers for this test";
-    const std::string before = testsupport::LpstatDefault(home);
-    std::size_t pick = 0;
-    while (pick < printers.size() &&
-           (printers[pick] == before || printers[pick].find(',') != std::string::npos)) {
-        ++pick;
-    }
-    ASSERT_LT(pick, printers.size());
+    const auto choice = testsupport::PrinterToChoose(home);
+    ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
+    // The date icon's re-add would take the host's menu away with the old item.
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
     start(std::getenv("VANTREL_TEST_SNI_BUS"), "cups");
     waitForItem();
-    const auto host = hostWindow(bus_);
+    const auto host = hostProcess(bus_);
     ASSERT_TRUE(host);
+    const auto bar = waitForWindow(
+        *host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
+        "the host's window");
+    ASSERT_TRUE(bar);
     std::optional<std::pair<int, int>> spot;
     waitUntil(
         [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), host->frame);
+            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), bar->frame);
             return spot.has_value();
         },
         "the program's icon in the host's window");
@@ -263,18 +436,34 @@ TEST_F(VantrelOnStatusNotifier,
     const auto [x, y] = *spot;
     moveMouse(x, y);
     clickMouse(1);
-    const auto menu = waitForMenu();
+    const auto menu = waitForWindow(
+        *host,
+        [&](const XWindow& w) { return w.viewable && w.id != bar->id && w.frame.height > 50; },
+        "the host's menu");
     ASSERT_TRUE(menu) << output();
-    takeScreenshot("vantrel-sni-host-click-menu");
-    EXPECT_EQ(menu->frame.right(), x) << "the menu's right edge is at the pointer";
-    EXPECT_EQ(menu->frame.y, y) << "the menu's top is at the pointer";
+    EXPECT_TRUE(menu->frame.x <= x && x < menu->frame.right())
+        << "the menu stands below the icon: " << menu->frame.x << ".." << menu->frame.right();
+    EXPECT_LE(std::abs(menu->frame.y - bar->frame.y - bar->frame.height), 8);
 
-    std::vector<std::string> keys(kItemsBeforePrinters + pick + 1, "Down");
-    keys.push_back("Return");
-    pressKeys(keys);
-    waitUntil([&] { return !isShown(program_->pid(), menu->id); }, "the menu closed by Return");
-    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == printers[pick]; },
-                          "lpstat -d naming " + printers[pick]));
+    // The menu's lines of text: the fixed items, then the printers.
+    std::vector<Band> lines;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            lines = darkBands(takeScreenshot("vantrel-sni-host-click-menu"), menu->frame);
+            return lines.size() >= kItemsBeforePrinters + choice->printers.size();
+        },
+        "the host's menu drawn"));
+    chooseInGtkMenu(menu->frame.centreX(), lines[kItemsBeforePrinters + choice->pick].middle());
+    waitUntil([&] { return !isShown(*host, menu->id); }, "the host's menu closed by the click");
+    EXPECT_TRUE(waitUntil([&] { return testsupport::LpstatDefault(home) == choice->name(); },
+                          "lpstat -d naming " + choice->name()))
+        << output();
+    // This host sends no "opened": the menu it shows is the one kept, and the program builds
+    // it afresh for the choice.
+    EXPECT_NE(output().find("menu shown\n"), std::string::npos) << output();
+    const auto windows = windowsOf(program_->pid());
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), isMenu))
+        << "the program showed no menu of its own";
 }
 
 TEST_F(VantrelOnStatusNotifier, AHostThatStartsLateOrRestartsEndsWithTheIconRegistered) {

@@ -30,11 +30,14 @@ TEST(VantrelWithoutTray, SaysOnceAfterTenSecondsWhyItsIconIsMissingAndShowsItWhe
                         "them)";
     }
     testsupport::PrivateDisplay display;
+    // A login of its own: a program on the tests' shared bus would hand over to another.
+    testsupport::PrivateBus session;
     TempFolder folder;
     const std::string executable = CopyProgramInto(folder, kStillSettings);
     const auto started = std::chrono::steady_clock::now();
     RunningProgram program(Launch{executable,
                                   {{"DISPLAY", display.name()},
+                                   {"DBUS_SESSION_BUS_ADDRESS", session.address()},
                                    {"VANTREL_WINDIR", folder.file("windows")},
                                    {"VANTREL_PRINTERS", "file"},
                                    {"VANTREL_TRACE", std::nullopt}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -175,6 +176,24 @@ Screenshot takeScreenshot(const std::string& name) {
     return {width, height, pixels.output};
 }
 
+std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area) {
+    for (int x = std::min(area.right(), screen.width()) - 1; x >= std::max(area.x, 0); --x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height());
+             ++y) {
+            if (screen.at(x, y).yellow()) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        if (top >= 0) {
+            return std::pair{x, (top + bottom) / 2};
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<Band> darkBands(const Screenshot& screen, const Rect& area) {
     std::vector<Band> bands;
     for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height()); ++y) {
@@ -192,6 +211,14 @@ std::vector<Band> darkBands(const Screenshot& screen, const Rect& area) {
 
 void moveMouse(int x, int y) {
     runOrFail({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void chooseInGtkMenu(int x, int y) {
+    moveMouse(x, y);
+    // A GTK menu takes a button's release in its first half second for the end of the click
+    // that opened it, and ignores it: the case itself, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    clickMouse(1);
 }
 
 void clickMouse(int button) {

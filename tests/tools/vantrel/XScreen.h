@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel_test {
@@ -78,6 +79,10 @@ private:
 // The whole screen, also saved as NAME.png in the test output folder.
 Screenshot takeScreenshot(const std::string& name);
 
+// Where the program's yellow printer shows in `area`: its rightmost column, in the middle of
+// that column's yellow, so that a right-aligned menu has room on its left.
+std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area);
+
 // The rows of `area` that hold a dark pixel, as bands of rows: the lines of text in a menu.
 // Bands less than 5 rows apart are one band, so that accents and dots stay with their line.
 struct Band {
@@ -90,6 +95,8 @@ struct Band {
 std::vector<Band> darkBands(const Screenshot&, const Rect& area);
 
 void moveMouse(int x, int y);
+// Chooses the item of a GTK menu (a host's drawing of the program's menu) at the point.
+void chooseInGtkMenu(int x, int y);
 // Presses and releases the button (1 left, 2 middle, 3 right) where the pointer is.
 void clickMouse(int button);
 void pressKeys(const std::vector<std::string>& keys);

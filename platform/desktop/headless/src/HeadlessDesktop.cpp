@@ -75,6 +75,10 @@ void HeadlessDesktop::setEndSessionHandler(std::function<bool()> query) {
     endSessionQuery_ = std::move(query);
 }
 
+void HeadlessDesktop::setReopenHandler(std::function<void()> reopen) {
+    reopen_ = std::move(reopen);
+}
+
 void HeadlessDesktop::run() {
     while (!quitRequested_) {
         serveWakes();

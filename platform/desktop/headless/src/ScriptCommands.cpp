@@ -63,6 +63,11 @@ void HeadlessDesktop::perform(const ScriptLine& line) {
     } else if (command == "endsession") {
         line.expectArguments(0);
         endSession();
+    } else if (command == "reopen") {
+        line.expectArguments(0);
+        if (const auto reopen = reopen_) {
+            reopen();
+        }
     } else if (command == "quit") {
         line.expectArguments(0);
         quit();

@@ -176,6 +176,8 @@ public:
 
     // The system's query before it ends the session; the handler answers whether it may end.
     virtual void setEndSessionHandler(std::function<bool()> query) = 0;
+    // Another start of the program in the same login asks this one to show itself.
+    virtual void setReopenHandler(std::function<void()> reopen) = 0;
 
     // Runs the loop until quit(), and returns once the handler that called it is done, without
     // waiting for any timer; a quit() before run() makes it return at once. processPending()
@@ -192,7 +194,9 @@ public:
     virtual void showTaskbarButton(std::string_view title, const Image& icon) = 0;
     virtual void hideTaskbarButton() = 0;
 
-    // Modal; they keep the host's pump and timers running while they wait.
+    // Modal; they keep the host's pump and timers running while they wait. A popup menu asked
+    // for at a click on a tray icon whose tray draws the icon's menu itself (a StatusNotifier
+    // host) is shown by the tray, at the icon; the choice made there is the answer all the same.
     virtual std::optional<std::size_t> popupMenu(Point at, MenuAlignment,
                                                  const std::vector<MenuEntry>&) = 0;
     virtual MessageAnswer messageBox(std::string_view text, std::string_view caption, MessageIcon,

@@ -10,6 +10,19 @@
 
 namespace desktop::qt {
 
+// Held while a modal part waits for the user. A menu that the tray's host keeps is built
+// afresh only while none waits, so that the program never sees a click in a modal loop that
+// no user made.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+    static bool running();
+};
+
 MessageAnswer runMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                             MessageButtons buttons);
 

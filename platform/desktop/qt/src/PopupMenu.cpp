@@ -3,10 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "Conversions.h"
 
@@ -112,14 +115,35 @@ void fill(QMenu& menu, const std::vector<MenuEntry>& entries) {
     }
 }
 
+// Qt pushes a menu that does not fit below its point up until it fits, over the point; this
+// one opens above the point instead, so that the pointer, a tray icon and its panel stay in
+// sight, and moves sideways only as far as it must to stay on the pointer's screen. The area
+// that panels reserve counts as not fitting. A menu that fits below is left where Qt puts it.
+QPoint placeFor(const QMenu& menu, Point at, MenuAlignment alignment) {
+    const QSize size = menu.sizeHint();
+    QPoint place(at.x, at.y);
+    if (alignment == MenuAlignment::Right) {
+        place.rx() -= size.width();
+    }
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect free = screen ? screen->availableGeometry() : QRect();
+    if (free.isEmpty() || place.y() + size.height() <= free.bottom() + 1) {
+        return place;
+    }
+    place.ry() -= size.height();
+    place.setX(
+        std::clamp(place.x(), free.left(), std::max(free.left(), free.right() + 1 - size.width())));
+    return place;
+}
+
 std::optional<std::size_t> popUp(QMenu& menu, Point at, MenuAlignment alignment,
                                  const std::vector<MenuEntry>& entries,
                                  const std::function<void()>& shown) {
     fill(menu, entries);
-    QPoint place(at.x, at.y);
-    if (alignment == MenuAlignment::Right) {
-        place.rx() -= menu.sizeHint().width();
-    }
+    const QPoint place = placeFor(menu, at, alignment);
     ShownWatch watch(shown);
     menu.winId();
     const QPointer<QWindow> window = menu.windowHandle();

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "Conversions.h"
+#include "LoginInstance.h"
 #include "Modal.h"
 #include "PopupMenu.h"
 #include "QtTray.h"
@@ -74,6 +75,7 @@ struct QtDesktop::State {
     }
 
     ~State() {
+        login.reset();
         menu.reset();
         for (const QPointer<QWidget>& window : windows) {
             delete window.data();
@@ -95,6 +97,8 @@ struct QtDesktop::State {
     std::unique_ptr<QObject> context;
     std::unique_ptr<TrayStation> trays;
     std::unique_ptr<TaskbarButton> taskbar;
+    std::unique_ptr<LoginInstance> login;
+    std::function<void()> reopen;
     std::unique_ptr<PopupMenu> menu = std::make_unique<PopupMenu>();
     std::vector<QPointer<QWidget>> windows;
 
@@ -209,6 +213,23 @@ void QtDesktop::setEndSessionHandler(std::function<bool()> query) {
     state_->endSession = std::move(query);
 }
 
+bool QtDesktop::runsElsewhere() {
+    if (state_->identity.desktopFile.empty() || state_->login) {
+        return false;
+    }
+    state_->login = std::make_unique<LoginInstance>(toQString(state_->identity.desktopFile));
+    state_->login->setReopenHandler([state = state_.get()] {
+        if (const auto reopen = state->reopen) {
+            reopen();
+        }
+    });
+    return state_->login->runsElsewhere();
+}
+
+void QtDesktop::setReopenHandler(std::function<void()> reopen) {
+    state_->reopen = std::move(reopen);
+}
+
 void QtDesktop::run() {
     if (!state_->quitRequested) {
         QEventLoop loop;
@@ -251,17 +272,36 @@ void QtDesktop::hideTaskbarButton() {
     state_->taskbar->hide();
 }
 
+// The menu of a click on an icon whose host draws it, when the host asked for it, goes to
+// the host; else the program shows it itself, and the host keeps it for the next time.
 std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignment,
                                                 const std::vector<MenuEntry>& entries) {
-    return state_->menu->run(at, alignment, entries, [this] { record("menu shown"); });
+    const ModalScope modal;
+    const auto shown = [this] { record("menu shown"); };
+    HostMenu* host = state_->trays->menuHost();
+    if (host && host->awaitingEntries()) {
+        return host->run(entries, shown);
+    }
+    if (host) {
+        host->keep(entries);
+    }
+    const std::optional<std::size_t> chosen = state_->menu->run(at, alignment, entries, shown);
+    // The icon may be gone, and its host with it, once the menu closed.
+    host = state_->trays->menuHost();
+    if (chosen && host) {
+        host->refreshSoon();
+    }
+    return chosen;
 }
 
 MessageAnswer QtDesktop::messageBox(std::string_view text, std::string_view caption,
                                     MessageIcon icon, MessageButtons buttons) {
+    const ModalScope modal;
     return runMessageBox(text, caption, icon, buttons);
 }
 
 std::vector<std::string> QtDesktop::openFiles(const OpenFileRequest& request) {
+    const ModalScope modal;
     return runOpenFileDialog(request);
 }
 

@@ -75,6 +75,14 @@ TrayProtocol* TrayStation::preferred() const {
     return nullptr;
 }
 
+HostMenu* TrayStation::menuHost() const {
+    const auto found = icons_.find(lastClicked_);
+    if (found == icons_.end() || !found->second.icon->placed_) {
+        return nullptr;
+    }
+    return found->second.icon->placed_->hostMenu();
+}
+
 std::uint64_t TrayStation::add(QtTrayIcon& icon, TrayEvents events) {
     const std::uint64_t id = nextId_++;
     icons_[id] = {&icon, std::move(events)};
@@ -145,6 +153,9 @@ void TrayStation::deliverPending() {
         const auto found = icons_.find(next.icon);
         if (found == icons_.end() || !found->second.events.mouse) {
             continue;
+        }
+        if (next.action != TrayAction::Move) {
+            lastClicked_ = next.icon;
         }
         const auto mouse = found->second.events.mouse;
         mouse(next.button, next.action);

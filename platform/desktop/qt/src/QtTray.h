@@ -54,6 +54,9 @@ public:
     // The protocol that places icons now, or null while there is no tray.
     TrayProtocol* preferred() const;
 
+    // Where the host draws the menu of the icon clicked last; null where the program draws it.
+    HostMenu* menuHost() const;
+
 private:
     friend class QtTrayIcon;
 
@@ -83,6 +86,7 @@ private:
     };
     std::map<std::uint64_t, Registered> icons_;
     std::uint64_t nextId_ = 1;
+    std::uint64_t lastClicked_ = 0;
     std::deque<Pending> pending_;
     bool deliveryPosted_ = false;
 };

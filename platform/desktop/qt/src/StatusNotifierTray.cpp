@@ -18,6 +18,8 @@
 #include <QtEndian>
 #include <atomic>
 
+#include "DBusMenu.h"
+
 namespace desktop::qt {
 namespace {
 
@@ -132,6 +134,7 @@ class ItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(desktop::qt::SniPixmaps IconPixmap READ iconPixmap)
     Q_PROPERTY(desktop::qt::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
 public:
     ItemAdaptor(QObject* item, const TrayIdentity& identity, const TrayLook& look, TrayMouse mouse)
@@ -152,8 +155,10 @@ public:
     QString iconName() const { return {}; }
     SniPixmaps iconPixmap() const { return pixmaps_; }
     SniToolTip toolTip() const { return {{}, {}, tip_, {}}; }
-    // The host calls ContextMenu, and the program opens its own menu.
-    bool itemIsMenu() const { return false; }
+    // The icon stands for its menu: a host that draws the menu opens it at a click, as the
+    // program does; one that calls Activate or ContextMenu gets the program's own menu.
+    bool itemIsMenu() const { return true; }
+    QDBusObjectPath menu() const { return DBusMenu::path(); }
 
 public Q_SLOTS:
     void Activate(int, int) { click(MouseButton::Left); }
@@ -187,6 +192,7 @@ public:
                        .arg(QCoreApplication::applicationPid())
                        .arg(connectionName_.section(QLatin1Char('-'), -1))),
           bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {
+        menu_ = std::make_unique<DBusMenu>(bus_, mouse);
         adaptor_ = new ItemAdaptor(&item_, identity, look, std::move(mouse));
         bus_.registerObject(kItemPath, &item_, QDBusConnection::ExportAdaptors);
         bus_.registerService(service_);
@@ -194,6 +200,7 @@ public:
     }
 
     ~StatusNotifierIcon() override {
+        menu_.reset();
         bus_.unregisterObject(kItemPath);
         bus_.unregisterService(service_);
         QDBusConnection::disconnectFromBus(connectionName_);
@@ -206,6 +213,8 @@ public:
         Q_EMIT adaptor_->NewIcon();
         Q_EMIT adaptor_->NewToolTip();
     }
+
+    HostMenu* hostMenu() override { return menu_.get(); }
 
 private:
     static QString uniqueName() {
@@ -235,6 +244,7 @@ private:
     QDBusConnection bus_;
     QObject item_;
     ItemAdaptor* adaptor_ = nullptr;  // owned by item_
+    std::unique_ptr<DBusMenu> menu_;
 };
 
 }  // namespace

@@ -6,9 +6,10 @@
 // an item is only seen while the watcher knows of a host. Each icon is an item on a bus
 // connection of its own, so that it leaves the watcher's list when that connection closes.
 //
-// The host tells an item only that it was activated (a click), asked for its context menu or
+// The host tells an item that it was activated (a click), asked for its context menu or
 // secondarily activated (a middle click); each is reported as a press and a release of the
-// left, right or middle button.
+// left, right or middle button, and the program shows its own menu. Hosts that draw the item's
+// menu themselves read it from the item's com.canonical.dbusmenu object (DBusMenu.h).
 
 #include <QString>
 #include <memory>

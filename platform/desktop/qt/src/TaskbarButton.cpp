@@ -1,5 +1,7 @@
 #include "TaskbarButton.h"
 
+#include <QGuiApplication>
+
 #include "Conversions.h"
 
 namespace desktop::qt {
@@ -9,6 +11,9 @@ TaskbarButton::~TaskbarButton() {
 }
 
 void TaskbarButton::show(std::string_view title, const Image& icon) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        return;
+    }
     if (!carrier_) {
         carrier_ = new QWidget(nullptr, Qt::Window);
         carrier_->setObjectName(QStringLiteral("vantrelTaskbarButton"));

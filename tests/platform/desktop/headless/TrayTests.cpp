@@ -91,8 +91,8 @@ TEST(HeadlessTray, ActionsWithoutAnIconOrWithBadWordsAreScriptErrors) {
     }
 }
 
-TEST(HeadlessDesktopEffects, TaskbarRecordsAndEndSessionAreWritten) {
-    HeadlessDesktop desktop("endsession\nendsession\n");
+TEST(HeadlessDesktopEffects, TaskbarRecordsEndSessionAndReopenAreWritten) {
+    HeadlessDesktop desktop("endsession\nendsession\nreopen\n");
     desktop.showTaskbarButton("Vantrel", picture("MAINICON"));
     desktop.showTaskbarButton("Vantrel", picture("MAINICON"));
     EXPECT_EQ(desktop.taskbarButton(), "Vantrel");
@@ -105,13 +105,15 @@ TEST(HeadlessDesktopEffects, TaskbarRecordsAndEndSessionAreWritten) {
         mayEnd = !mayEnd;
         return mayEnd;
     });
+    desktop.setReopenHandler([&] { desktop.record("shown again"); });
     desktop.run();
     EXPECT_EQ(desktop.transcript(),
               "taskbar show \"Vantrel\"\n"
               "taskbar hide\n"
               "tray add \"Change printer\"\n"
               "> endsession\nendsession -> yes\n"
-              "> endsession\nendsession -> no\n");
+              "> endsession\nendsession -> no\n"
+              "> reopen\nshown again\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "XWindows.h"
 
 namespace desktop::qt::testing {
 
@@ -46,6 +47,21 @@ bool waitUntil(QtDesktop& desktop, const std::function<bool()>& done, const std:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+QRect DisplayTest::waitForIconInPanel(int panelTop) {
+    QRect place;
+    waitUntil(
+        [&] {
+            const std::vector<QWidget*> icons = shownTrayIcons();
+            if (icons.empty()) {
+                return false;
+            }
+            place = serverGeometry(*icons.front());
+            return place.top() >= panelTop && place.bottom() < panelTop + 24;
+        },
+        "the tray's panel shows the icon");
+    return place;
 }
 
 QImage DisplayTest::screenshot(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ protected:
                    std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         return testing::waitUntil(*desktop, done, what, timeout);
     }
+
+    // Where the tray whose panel runs 24 pixels down from `panelTop` shows the first of the
+    // program's icons, once it shows it there.
+    QRect waitForIconInPanel(int panelTop = 0);
 
     // Saves the whole screen as NAME.png in the test output folder and returns it.
     QImage screenshot(const std::string& name);

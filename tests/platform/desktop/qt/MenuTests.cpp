@@ -3,18 +3,23 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "OwnDisplay.h"
 #include "SampleDesigns.h"
 #include "XWindows.h"
 
 namespace desktop::qt::testing {
 namespace {
 
+using samples::framedPicture;
 using samples::item;
 using samples::separator;
 using samples::trayMenu;
@@ -114,6 +119,60 @@ TEST_F(MenuTest, EscapeClosesAMenuBeforeTheProgramTurnsActive) {
     qApp->removeEventFilter(&escape);
     EXPECT_TRUE(escape.pressed);
     EXPECT_FALSE(escape.wasActive) << "the program was active before the key came";
+}
+
+// Counts the closes that Qt asks of a menu.
+class MenuCloses final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && qobject_cast<QMenu*>(watched)) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Qt closes every popup when the application turns inactive, and on X11 it turns inactive a
+// moment after its focus went: after the last menu, that can come once the next one is shown.
+// The menu refuses a close that comes so, when it was shown while the application was active.
+// Here the application turns inactive while such a menu is open: a Qt that no longer asks for
+// the close, or a menu that gives in to it, fails.
+TEST_F(MenuTest, MenuShownWhileActiveStaysOpenWhenTheProgramTurnsInactive) {
+    QWidget window;
+    window.resize(200, 120);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return exposed(&window); }, "the window on the screen"));
+    runOrFail({"xdotool", "windowfocus", std::to_string(window.winId())});
+    ASSERT_TRUE(
+        waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+                  "the program active"));
+    MenuCloses closes;
+    qApp->installEventFilter(&closes);
+    std::optional<FocusTakenAway> elsewhere;
+    bool openWhenInactive = false;
+    WhileModal driver(*desktop, [&] {
+        QMenu* menu = openMenu();
+        if (!menu) {
+            return false;
+        }
+        if (!elsewhere) {
+            elsewhere.emplace();
+            return false;
+        }
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+            return false;
+        }
+        openWhenInactive = QApplication::activePopupWidget() == menu && exposed(menu);
+        menu->hide();
+        return true;
+    });
+    EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
+    qApp->removeEventFilter(&closes);
+    EXPECT_GT(closes.count, 0) << "Qt asked no close of the menu when the program turned inactive";
+    EXPECT_TRUE(openWhenInactive) << "the menu closed when the program turned inactive";
 }
 
 TEST_F(MenuTest, EntryChosenByKeyComesBackAsItsIndex) {
@@ -225,6 +284,124 @@ TEST_F(MenuTest, APopupAskedForWhileTheMenuIsOpenAnswersForItself) {
     const auto chosen = desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu());
     EXPECT_EQ(above, 1u) << "the popup on top answers with its own entry";
     EXPECT_EQ(chosen, 10u) << "the menu below still takes the keys";
+}
+
+// A screen of the test's own with a tray docked on one edge. A window manager keeps a panel
+// free of windows by leaving it out of the work area; Xvfb has none, so the test says so.
+struct PanelledScreen {
+    const char* name;
+    int width;
+    int height;
+    testsupport::TrayDock dock;
+    bool reserved = true;  // whether the work area leaves the panel out
+};
+
+void PrintTo(const PanelledScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+constexpr int kPanelHeight = 24;
+
+class PanelledScreenTest : public MenuTest {
+protected:
+    explicit PanelledScreenTest(PanelledScreen layout) : layout_(std::move(layout)) {}
+
+    void SetUp() override {
+        if (!OwnDisplay::expected()) {
+            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set (scripts/test "
+                            "starts one)";
+        }
+        screen_ = std::make_unique<OwnDisplay>(layout_.width, layout_.height);
+        ASSERT_TRUE(screen_->server.startTray(layout_.dock))
+            << "trayer did not start: " << screen_->server.trayLog();
+        if (layout_.reserved) {
+            ASSERT_TRUE(
+                screen_->server.setWorkArea(0, freeTop(), layout_.width, freeBottom() - freeTop()));
+        }
+        MenuTest::SetUp();
+    }
+
+    bool atTop() const { return layout_.dock.edge == "top"; }
+    int panelTop() const { return atTop() ? 0 : layout_.height - kPanelHeight; }
+    int freeTop() const { return layout_.reserved && atTop() ? kPanelHeight : 0; }
+    int freeBottom() const {
+        return layout_.reserved && !atTop() ? layout_.height - kPanelHeight : layout_.height;
+    }
+
+    // Where the X server shows the menu opened at `at`, as the program asks for it.
+    QRect menuPlace(Point at) {
+        QRect place;
+        popUp(at, MenuAlignment::Right, [&](QMenu& menu) {
+            place = serverGeometry(menu);
+            runOrFail({"xdotool", "key", "Escape"});
+        });
+        return place;
+    }
+
+    const PanelledScreen layout_;
+
+private:
+    std::unique_ptr<OwnDisplay> screen_;
+};
+
+class TrayMenuPlacementTest : public PanelledScreenTest,
+                              public ::testing::WithParamInterface<PanelledScreen> {
+protected:
+    TrayMenuPlacementTest() : PanelledScreenTest(GetParam()) {}
+};
+
+// The menu opens below the pointer from a panel at the top and above it from one at the
+// bottom, and stays out of a panel that the work area leaves out; its right edge is at the
+// pointer where the menu fits that way, and otherwise it is moved right just enough.
+TEST_P(TrayMenuPlacementTest, MenuOpenedFromTheIconKeepsThePointerAndThePanelInSight) {
+    QRect menu;
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, 0xFFD02020, 0xFFD02020), "tip",
+                                     {[&](MouseButton, TrayAction action) {
+                                         if (action == TrayAction::Release) {
+                                             menu = menuPlace(desktop->cursorPosition());
+                                         }
+                                     }});
+    const QPoint pointer = waitForIconInPanel(panelTop()).center();
+    click(pointer, 3);
+    ASSERT_TRUE(waitUntil([&] { return !menu.isNull(); }, "the menu opened from the tray"));
+
+    if (atTop()) {
+        EXPECT_EQ(menu.top(), std::max(pointer.y(), freeTop())) << "below the pointer";
+    } else {
+        EXPECT_EQ(menu.bottom() + 1, std::min(pointer.y(), freeBottom())) << "above the pointer";
+    }
+    if (menu.width() <= pointer.x()) {
+        EXPECT_EQ(menu.right() + 1, pointer.x()) << "the right edge at the pointer";
+    } else {
+        EXPECT_EQ(menu.left(), 0) << "moved right just enough to fit";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TrayMenuPlacementTest,
+    ::testing::Values(PanelledScreen{"TopRight", 1024, 768, {"top", "right"}},
+                      PanelledScreen{"BottomRight", 1024, 768, {"bottom", "right"}},
+                      PanelledScreen{
+                          "BottomRightUnreserved", 1024, 768, {"bottom", "right"}, false},
+                      PanelledScreen{"NarrowBottomLeft", 320, 480, {"bottom", "left"}}),
+    [](const ::testing::TestParamInfo<PanelledScreen>& row) {
+        return std::string(row.param.name);
+    });
+
+class MenuOverABottomPanelTest : public PanelledScreenTest {
+protected:
+    MenuOverABottomPanelTest()
+        : PanelledScreenTest({"BottomRight", 1024, 768, {"bottom", "right"}}) {}
+};
+
+// A menu that would end inside the panel, though on the screen, does not fit below.
+TEST_F(MenuOverABottomPanelTest, MenuThatWouldReachIntoThePanelOpensAbove) {
+    const int height = menuPlace({600, 100}).height();
+    ASSERT_GT(height, kPanelHeight);
+    const Point at{600, layout_.height - height};
+    const QRect menu = menuPlace(at);
+    EXPECT_EQ(menu.bottom() + 1, at.y) << "above the point";
+    EXPECT_EQ(menu.right() + 1, at.x);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Runs the Qt desktop through what the program does at start and at the end, without a test
 // framework, so that a test can check that it says nothing on standard error (where Qt puts
-// its warnings) and ends with status 0, on a display with or without a tray.
+// its warnings) and ends with status 0, on a display with or without a tray. With "--stay" it
+// says on standard output when it has asked for its icon, and runs until it is ended.
 
 #include <chrono>
+#include <cstdio>
+#include <string_view>
 
 #include "desktop/qt/QtDesktop.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const bool stay = argc > 1 && std::string_view(argv[1]) == "--stay";
     desktop::qt::QtDesktop desktop("vantrel-tray-probe");
     desktop::Image icon;
     icon.width = 32;
@@ -26,7 +30,12 @@ int main() {
     window->show();
     desktop.showTaskbarButton("Vantrel", icon);
 
-    desktop.startTimer(std::chrono::milliseconds(300), [&] { desktop.quit(); });
+    if (stay) {
+        std::puts("icon asked for");
+        std::fflush(stdout);
+    } else {
+        desktop.startTimer(std::chrono::milliseconds(300), [&] { desktop.quit(); });
+    }
     desktop.run();
     desktop.hideTaskbarButton();
     tray.reset();

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 
 #include "Commands.h"
 #include "DisplayTest.h"
+#include "OwnDisplay.h"
 #include "SampleDesigns.h"
 #include "XWindows.h"
 #include "testsupport/PrivateServices.h"
@@ -21,28 +26,11 @@ using samples::framedPicture;
 constexpr std::uint32_t kRed = 0xFFD02020;
 constexpr std::uint32_t kBlue = 0xFF2040D0;
 
-class TrayTest : public DisplayTest {
-protected:
-    // The icon's place on the screen, once the tray host has taken it in.
-    QRect waitForEmbeddedIcon() {
-        QRect place;
-        waitUntil(
-            [&] {
-                const std::vector<QWidget*> icons = shownTrayIcons();
-                if (icons.empty()) {
-                    return false;
-                }
-                place = serverGeometry(*icons.front());
-                return place.top() < 24 && place.left() > 512;
-            },
-            "the tray host shows the icon");
-        return place;
-    }
-};
+using TrayTest = DisplayTest;
 
 TEST_F(TrayTest, IconAppearsInTheTrayWithItsPictureAndChangesOnUpdate) {
     auto icon = desktop->addTrayIcon(framedPicture(32, 32, kRed, kRed), "Change printer", {});
-    const QRect place = waitForEmbeddedIcon();
+    const QRect place = waitForIconInPanel();
     // The tray shows the window before its picture is drawn into it.
     const auto shows = [&](std::uint32_t colour, const std::string& name) {
         return waitUntil(
@@ -112,9 +100,44 @@ TEST_F(TrayTest, TwoIconsEachGetTheirOwnClicks) {
     EXPECT_EQ(clickedIcon, expected);
 }
 
-// The desktop's session bus is one of the test's own, on which a StatusNotifier host runs
-// from the start; the XEmbed tray of the test display stays throughout.
-class TrayWithPassingHostTest : public TrayTest {
+// The desktop on an X server of the test's own, with a tray at the top from the start.
+class TrayTakenOverTest : public TrayTest {
+protected:
+    void SetUp() override {
+        if (!OwnDisplay::expected()) {
+            GTEST_SKIP() << "no test display: VANTREL_DISPLAY_READY is not set (scripts/test "
+                            "starts one)";
+        }
+        screen = std::make_unique<OwnDisplay>();
+        ASSERT_TRUE(screen->server.startTray())
+            << "trayer did not start: " << screen->server.trayLog();
+        TrayTest::SetUp();
+    }
+
+    std::unique_ptr<OwnDisplay> screen;
+};
+
+// A tray that takes the manager selection while the old one still runs has never seen the
+// icon, though there was no moment without a tray: the icon asks it to dock.
+TEST_F(TrayTakenOverTest, IconAsksATrayThatTakesOverWithNoGapToDockIt) {
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    ASSERT_FALSE(waitForIconInPanel().isNull());
+    TrayTakingOver newTray;
+    std::vector<std::uint32_t> requests;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            requests = newTray.dockRequests();
+            return !requests.empty();
+        },
+        "the icon asks the new tray to dock it"));
+    const QWidget* asked = topLevelNamed(QStringLiteral("vantrelTrayIcon"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(requests, std::vector<std::uint32_t>{static_cast<std::uint32_t>(asked->winId())});
+}
+
+// The desktop's session bus is one of the test's own; the XEmbed tray of the test display
+// stays throughout.
+class TrayOnItsOwnBusTest : public TrayTest {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) {
@@ -122,10 +145,26 @@ protected:
                             "(scripts/test starts one)";
         }
         session = std::make_unique<testsupport::PrivateBus>();
+        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
+        startOnTheBus();
+        if (!HasFatalFailure()) {
+            TrayTest::SetUp();
+        }
+    }
+
+    // What runs on the bus before the desktop starts.
+    virtual void startOnTheBus() {}
+
+    std::unique_ptr<testsupport::PrivateBus> session;
+    testsupport::ScopedEnvironment environment;
+};
+
+// On the bus a StatusNotifier host runs from the start.
+class TrayWithPassingHostTest : public TrayOnItsOwnBusTest {
+protected:
+    void startOnTheBus() override {
         ASSERT_TRUE(session->startHost())
             << "the host did not register with its watcher: " << session->hostLog();
-        environment.set("DBUS_SESSION_BUS_ADDRESS", session->address());
-        TrayTest::SetUp();
     }
 
     bool onTheHostAlone() const {
@@ -133,9 +172,6 @@ protected:
     }
 
     static bool iconInXEmbedTray() { return !shownTrayIcons().empty(); }
-
-    std::unique_ptr<testsupport::PrivateBus> session;
-    testsupport::ScopedEnvironment environment;
 };
 
 // The host is replaced by a new one before the desktop has heard that the old one went: when
@@ -154,6 +190,83 @@ TEST_F(TrayWithPassingHostTest, IconFollowsAHostReplacedAtOnceAndThenTheXEmbedTr
 
     session->stopHost();
     EXPECT_TRUE(waitUntil([] { return iconInXEmbedTray(); }, "the icon in the XEmbed tray"));
+}
+
+// A StatusNotifier watcher of the test's own, which knows of a host from the moment it appears
+// and never signals one, and which answers the first `refusals` registrations with the error
+// of a watcher that owns its name before it serves its object.
+class ScriptedWatcher final : public QDBusVirtualObject {
+public:
+    ScriptedWatcher(const std::string& address, int refusals)
+        : bus_(QDBusConnection::connectToBus(QString::fromStdString(address), kConnection)),
+          refusals_(refusals) {}
+
+    ~ScriptedWatcher() override {
+        bus_.unregisterService(kService);
+        bus_.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(kConnection);
+    }
+
+    bool appear() {
+        return bus_.registerVirtualObject(kPath, this) && bus_.registerService(kService);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+            if (refused < refusals_) {
+                ++refused;
+                connection.send(message.createErrorReply(QDBusError::UnknownObject,
+                                                         QStringLiteral("not served yet")));
+            } else {
+                registered.push_back(message.arguments().value(0).toString().toStdString());
+                connection.send(message.createReply());
+            }
+            return true;
+        }
+        if (message.member() == QLatin1String("Get") &&
+            message.arguments().value(1).toString() ==
+                QLatin1String("IsStatusNotifierHostRegistered")) {
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(true))));
+            return true;
+        }
+        return false;
+    }
+
+    int refused = 0;
+    std::vector<std::string> registered;
+
+private:
+    inline static const QString kConnection = QStringLiteral("scripted-watcher");
+    inline static const QString kService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    inline static const QString kPath = QStringLiteral("/StatusNotifierWatcher");
+
+    QDBusConnection bus_;
+    const int refusals_;
+};
+
+// No watcher runs on the bus until the test's own appears.
+using TrayWithScriptedWatcherTest = TrayOnItsOwnBusTest;
+
+// Such a watcher is heard of only by its name's new owner: the icon leaves the XEmbed tray.
+TEST_F(TrayWithScriptedWatcherTest, WatcherThatAppearsKnowingAHostTakesTheIcon) {
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    ASSERT_FALSE(waitForIconInPanel().isNull());
+    ScriptedWatcher watcher(session->address(), 0);
+    ASSERT_TRUE(watcher.appear());
+    EXPECT_TRUE(
+        waitUntil([&] { return watcher.registered.size() == 1 && shownTrayIcons().empty(); },
+                  "the icon registered with the watcher alone"));
+}
+
+TEST_F(TrayWithScriptedWatcherTest, WatcherThatRefusesTheFirstRegistrationIsAskedAgain) {
+    ScriptedWatcher watcher(session->address(), 1);
+    ASSERT_TRUE(watcher.appear());
+    auto icon = desktop->addTrayIcon(framedPicture(22, 22, kRed, kRed), "Change printer", {});
+    EXPECT_TRUE(waitUntil([&] { return watcher.registered.size() == 1; },
+                          "the icon registered after the refusal"));
+    EXPECT_EQ(watcher.refused, 1);
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ std::string windowId(QWidget& window) {
     return std::to_string(window.winId());
 }
 
+// Sets the keyboard focus from a connection of its own, and waits until the server has done it.
+void setInputFocus(xcb_window_t focus) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    EXPECT_EQ(xcb_connection_has_error(connection), 0) << "no connection to the X server";
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, focus, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     const auto cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
@@ -91,6 +100,60 @@ void sendCloseRequest(QWidget& window) {
     // A round trip, so that the server has sent the event on before the connection goes.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
+}
+
+FocusTakenAway::FocusTakenAway() {
+    setInputFocus(XCB_NONE);
+}
+
+FocusTakenAway::~FocusTakenAway() {
+    setInputFocus(XCB_INPUT_FOCUS_POINTER_ROOT);
+}
+
+struct TrayTakingOver::X {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t opcode = XCB_ATOM_NONE;
+};
+
+TrayTakingOver::TrayTakingOver() : x_(std::make_unique<X>()) {
+    x_->connection = xcb_connect(nullptr, nullptr);
+    EXPECT_EQ(xcb_connection_has_error(x_->connection), 0) << "no connection to the X server";
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_->connection)).data;
+    x_->window = xcb_generate_id(x_->connection);
+    xcb_create_window(x_->connection, XCB_COPY_FROM_PARENT, x_->window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    x_->opcode = atom(x_->connection, "_NET_SYSTEM_TRAY_OPCODE");
+    const xcb_atom_t selection = atom(x_->connection, "_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(x_->connection, x_->window, selection, XCB_CURRENT_TIME);
+
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen->root;
+    manager.type = atom(x_->connection, "MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = x_->window;
+    xcb_send_event(x_->connection, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&manager));
+    xcb_flush(x_->connection);
+}
+
+TrayTakingOver::~TrayTakingOver() {
+    xcb_disconnect(x_->connection);
+}
+
+const std::vector<std::uint32_t>& TrayTakingOver::dockRequests() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x_->connection)) {
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == x_->opcode &&
+            message->data.data32[1] == 0) {
+            requests_.push_back(message->data.data32[2]);
+        }
+        std::free(event);
+    }
+    return requests_;
 }
 
 }  // namespace desktop::qt::testing

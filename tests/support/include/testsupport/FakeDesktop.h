@@ -87,6 +87,12 @@ public:
         endSession_ = std::move(query);
     }
     bool askEndSession() { return endSession_ && endSession_(); }
+    void setReopenHandler(std::function<void()> reopen) override { reopen_ = std::move(reopen); }
+    void reopen() {
+        if (reopen_) {
+            reopen_();
+        }
+    }
     void run() override;
     void quit() override { quit_ = true; }
     void processPending() override;
@@ -121,6 +127,7 @@ private:
     std::function<void()> wake_;
     bool wakePending_ = false;
     std::function<bool()> endSession_;
+    std::function<void()> reopen_;
     bool quit_ = false;
 };
 

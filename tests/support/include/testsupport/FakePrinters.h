@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "printing/SystemPrinters.h"
+#include "printing/PrinterConfiguration.h"
 
 namespace testsupport {
 

@@ -15,19 +15,30 @@
 
 namespace testsupport {
 
+// Where trayer docks: the screen's edge and the end of it.
+struct TrayDock {
+    std::string edge = "top";  // "top" or "bottom"
+    std::string align = "right";
+};
+
 // Xvfb without a window manager or a tray until startTray().
 class PrivateDisplay {
 public:
     // Throws std::runtime_error when the server does not take connections within 10 s.
-    PrivateDisplay();
+    explicit PrivateDisplay(int width = 1024, int height = 768);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     const std::string& name() const { return name_; }  // such as ":7"
 
-    // An XEmbed tray (trayer) at the top right; false when it has no window within 10 s.
-    bool startTray();
+    // An XEmbed tray (trayer), 24 pixels high; false when it has no window within 10 s.
+    bool startTray(const TrayDock& dock = {});
+    // What the tray wrote, for a failure's message.
+    std::string trayLog() const;
+    // What a window manager tells programs of the area that panels leave free
+    // (_NET_WORKAREA); false when xprop fails.
+    bool setWorkArea(int x, int y, int width, int height);
     void stopTray();
 
 private:
@@ -70,6 +81,29 @@ private:
     std::unique_ptr<RunningProgram> host_;
     std::string address_;
 };
+
+// A dbus-daemon of its own at a socket in a folder of its own, of the type "system" or
+// "session", that every user may use (a compositor that runs as another user shares it) and
+// that lets its clients eavesdrop (GNOME Shell never gets its replies without).
+class OpenBus {
+public:
+    // Throws std::runtime_error when the bus does not take connections within 10 s.
+    explicit OpenBus(const std::string& type);
+    ~OpenBus();
+    OpenBus(const OpenBus&) = delete;
+    OpenBus& operator=(const OpenBus&) = delete;
+
+    const std::string& address() const { return address_; }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<RunningProgram> daemon_;
+    std::string address_;
+};
+
+// Whether the StatusNotifier watcher on the bus at `address` knows of a host; false while no
+// watcher answers.
+bool HostRegistered(const std::string& address);
 
 // The names of the items that the StatusNotifier watcher on the bus at `address` lists, such
 // as "org.kde.StatusNotifierItem-1234-1"; none when no watcher answers within 5 s.

@@ -19,6 +19,7 @@
 //   date YYYY-MM-DD [HH:MM:SS]        sets the local date (and time, else midnight)
 //   endsession                        the system asks whether the session may end; with no
 //                                     handler set, it may
+//   reopen                            another start of the program asks it to show itself
 //   quit                              ends run(), as does the end of the script
 // Answers, which must come next while a modal question is open, and only then:
 //   menu "CAPTION" | menu N | menu dismiss      N counts every entry from 0, separators too
@@ -112,6 +113,7 @@ public:
     void setWakeHandler(std::function<void()> wake) override;
     void requestWake() override;
     void setEndSessionHandler(std::function<bool()> query) override;
+    void setReopenHandler(std::function<void()> reopen) override;
 
     void run() override;
     void quit() override;
@@ -170,6 +172,7 @@ private:
     std::function<void()> wake_;
     bool wakePending_ = false;
     std::function<bool()> endSessionQuery_;
+    std::function<void()> reopen_;
     bool quitRequested_ = false;
 };
 

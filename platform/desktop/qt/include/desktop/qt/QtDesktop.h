@@ -34,6 +34,11 @@ public:
     QtDesktop(const QtDesktop&) = delete;
     QtDesktop& operator=(const QtDesktop&) = delete;
 
+    // One program per login: whether another start of the program (of the same desktop file)
+    // runs on this session bus; it was asked to show itself then. Asked once, before the
+    // program starts; a start that runs answers the later ones through setReopenHandler.
+    bool runsElsewhere();
+
     std::chrono::milliseconds now() const override;
     CivilTime localTime() const override;
 
@@ -44,6 +49,7 @@ public:
     void setWakeHandler(std::function<void()> wake) override;
     void requestWake() override;
     void setEndSessionHandler(std::function<bool()> query) override;
+    void setReopenHandler(std::function<void()> reopen) override;
 
     void run() override;
     void quit() override;

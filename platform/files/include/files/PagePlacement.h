@@ -1,13 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace files {
-
-// Writes all of `bytes` to `descriptor`, resuming after partial writes and interruptions; a
-// write that stores nothing fails with ENOSPC. Throws std::system_error, naming `name`.
-void WriteAll(int descriptor, std::string_view bytes, std::string_view name);
 
 // The kernel copies into a file's pages several times slower when the place in the file lies a
 // little ahead, less than kCloseAhead bytes within a page, of where the bytes lie in memory
@@ -17,9 +12,14 @@ constexpr std::uint64_t kCloseAhead = 128;
 
 // By how much to move bytes that are to be written at `position` from `address` so that they
 // lie as the file's page does, between 0 and 4095 bytes further on.
-std::uint64_t AlignmentShift(std::uintptr_t address, std::uint64_t position);
+constexpr std::uint64_t AlignmentShift(std::uintptr_t address, std::uint64_t position) {
+    return (position - address) % kPageSize;
+}
 
 // Whether bytes at `address` may be written at `position` as they lie.
-bool LiesWellToWrite(std::uintptr_t address, std::uint64_t position);
+constexpr bool LiesWellToWrite(std::uintptr_t address, std::uint64_t position) {
+    const std::uint64_t ahead = AlignmentShift(address, position);
+    return ahead == 0 || ahead >= kCloseAhead;
+}
 
 }  // namespace files

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/SystemPrinters.h"
+#include "printing/PrinterConfiguration.h"
 
 namespace printing {
 
