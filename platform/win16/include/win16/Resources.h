@@ -19,7 +19,7 @@ namespace win16 {
 struct IconResource {
     std::string name;
     std::vector<desktop::Image> images;
-    std::function<std::vector<desktop::Image>()> make;
+    std::function<std::vector<desktop::Image>()> make = {};
 };
 
 // Replaces the resource table of the program. Icons loaded from the previous table stay valid.
