@@ -2,7 +2,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include "DefaultLine.h"
 #include "DestinationList.h"
 #include "DestinationName.h"
+#include "LocalQueue.h"
+#include "NetworkPrinters.h"
 #include "SavedDestinations.h"
 #include "SchedulerConnection.h"
 #include "SchedulerQueues.h"
@@ -21,6 +25,8 @@ namespace {
 
 // How long a later call waits for the late answer of a silent scheduler.
 constexpr int kLateAnswerWithinMsec = 100;
+// How long the first listing waits for what DNS-SD finds; later ones take the last look.
+constexpr std::chrono::milliseconds kFirstLookWithin{500};
 
 // The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
 // out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
@@ -38,6 +44,31 @@ const cups_dest_t* queueOf(const cups_dest_t& dest, const Queues& queues) {
     return cupsGetDest(dest.name, nullptr, queues.list.count, queues.list.dests);
 }
 
+const cups_dest_t* printerNamed(const std::string& name, const DestinationList& list) {
+    return cupsGetDest(name.c_str(), nullptr, list.count, list.dests);
+}
+
+// What CUPS programs offer the user: the scheduler's queues and the printers found on the
+// network, a printer that is both once.
+Queues offered(const Queues& queues, const DestinationList& announced) {
+    Queues all{copyOf(queues.list), queues.schedulerDefault, queues.leftOut};
+    for (const cups_dest_t& printer : announced) {
+        if (printerNamed(printer.name, all.list) == nullptr) {
+            all.list.count =
+                cupsCopyDest(const_cast<cups_dest_t*>(&printer), all.list.count, &all.list.dests);
+        }
+    }
+    return all;
+}
+
+// A printer that DNS-SD announces is described by its announcement, also while CUPS keeps a
+// temporary queue for it, whose make and model is only that of the driver CUPS made for it.
+const cups_dest_t* describedBy(const cups_dest_t& dest, const Queues& all,
+                               const DestinationList& announced) {
+    const cups_dest_t* announcement = printerNamed(dest.name, announced);
+    return announcement != nullptr ? announcement : queueOf(dest, all);
+}
+
 // A saved option comes first, as libcups merges the queue's attributes under it.
 std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const char* option,
                      const char* fallback) {
@@ -48,29 +79,56 @@ std::string optionOr(const cups_dest_t& dest, const cups_dest_t& queue, const ch
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-PrinterList listingOf(const Queues& queues) {
+PrinterList listingOf(const Queues& queues, const DestinationList& announced) {
+    const Queues printers = offered(queues, announced);
     SavedDestinations saved = readSavedDestinations();
-    const DestinationList all = withQueues(std::move(saved.list), queues.list);
-    PrinterList printers;
-    printers.destinations.reserve(static_cast<std::size_t>(all.count));
+    const DestinationList all = withQueues(std::move(saved.list), printers.list);
+    PrinterList listing;
+    listing.destinations.reserve(static_cast<std::size_t>(all.count));
     for (const cups_dest_t& dest : all) {
-        if (const cups_dest_t* queue = queueOf(dest, queues)) {
-            printers.destinations.push_back(
-                {fullName(dest), optionOr(dest, *queue, "printer-make-and-model", "Unknown") + "," +
-                                     optionOr(dest, *queue, "device-uri", "none")});
+        if (const cups_dest_t* printer = describedBy(dest, printers, announced)) {
+            listing.destinations.push_back(
+                {fullName(dest), optionOr(dest, *printer, "printer-make-and-model", "Unknown") +
+                                     "," + optionOr(dest, *printer, "device-uri", "none")});
         }
     }
-    printers.defaultName = effectiveDefault(saved.defaultName, queues);
-    return printers;
+    listing.defaultName = effectiveDefault(saved.defaultName, printers);
+    return listing;
 }
 
 DefaultChange refused(std::string reason) {
     return {false, std::move(reason)};
 }
 
+// While the user's default is a printer found on the network, its temporary queue is made
+// again whenever the scheduler has taken it away, as it does a minute after the queue's last
+// use: CUPS programs would otherwise print to no default at all. Runs on the looking thread,
+// on a connection of its own.
+void keepDefaultQueue(const DestinationList& announced) {
+    const auto fromEnvironment = environmentDefault();
+    const std::optional<std::string> wanted =
+        fromEnvironment ? fromEnvironment->name : readSavedDestinations().defaultName;
+    if (!wanted) {
+        return;
+    }
+    const cups_dest_t* printer = printerNamed(DestinationName(*wanted).printer, announced);
+    if (printer == nullptr) {
+        return;
+    }
+    const auto deadline = Clock::now() + kQueueChoiceBudget;
+    SchedulerConnection connection(deadline);
+    if (!connection.connected()) {
+        return;
+    }
+    const std::optional<Queues> queues = askQueues(connection, deadline);
+    if (queues && printerNamed(printer->name, queues->list) == nullptr) {
+        makeLocalQueue(connection, *printer, deadline);
+    }
+}
+
 }  // namespace
 
-CupsPrinters::CupsPrinters() = default;
+CupsPrinters::CupsPrinters() : network_(std::make_unique<NetworkPrinters>(keepDefaultQueue)) {}
 CupsPrinters::~CupsPrinters() = default;
 
 void CupsPrinters::startEvent() {
@@ -92,7 +150,8 @@ PrinterList CupsPrinters::list() {
         std::fflush(stderr);
     }
     listed_ = std::make_unique<Queues>(std::move(*queues));
-    return listingOf(*listed_);
+    announced_ = std::make_unique<DestinationList>(announced());
+    return listingOf(*listed_, *announced_);
 }
 
 DefaultChange CupsPrinters::makeDefault(std::string_view name) {
@@ -110,9 +169,11 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
         }
         asked = std::make_unique<Queues>(std::move(*queues));
     }
-    const Queues& queues = listed_ != nullptr ? *listed_ : *asked;
-    const DestinationList all = withQueues(readSavedDestinations().list, queues.list);
+    const Queues& scheduled = listed_ != nullptr ? *listed_ : *asked;
+    const DestinationList network = listed_ != nullptr ? copyOf(*announced_) : announced();
     const DestinationName chosen(name);
+    const Queues queues = offered(scheduled, network);
+    const DestinationList all = withQueues(readSavedDestinations().list, queues.list);
     const cups_dest_t* found =
         cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
     if (found == nullptr || queueOf(*found, queues) == nullptr) {
@@ -121,6 +182,21 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
     const std::string spelt = fullName(*found);
     if (!fitsLpoptions(spelt)) {
         return refused("lpoptions cannot hold the name \"" + spelt + "\"");
+    }
+    // A printer found on the network can be the default only once the scheduler has a queue
+    // for it, which it keeps while the printer is used.
+    if (printerNamed(chosen.printer, scheduled.list) == nullptr) {
+        std::string failure;
+        bool kept = false;
+        SchedulerConnection* connection = this->connection(failure, kept);
+        if (connection == nullptr) {
+            return refused(failure);
+        }
+        const auto madeBy = *deadline_ - kEventBudget + kQueueChoiceBudget;
+        failure = makeLocalQueue(*connection, *printerNamed(chosen.printer, network), madeBy);
+        if (!failure.empty()) {
+            return refused(failure);
+        }
     }
     return saveDefault(userSavedDestinationsFile(), spelt, name, queues);
 }
@@ -144,6 +220,12 @@ std::optional<Queues> CupsPrinters::askQueues(std::string& failure) {
         failure = connection->failure();
     }
     return queues;
+}
+
+DestinationList CupsPrinters::announced() {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - Clock::now());
+    return network_->found(std::clamp(left, std::chrono::milliseconds(0), kFirstLookWithin));
 }
 
 SchedulerConnection* CupsPrinters::connection(std::string& failure, bool& kept) {

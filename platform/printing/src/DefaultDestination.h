@@ -20,8 +20,8 @@ struct EnvironmentDefault {
 std::optional<EnvironmentDefault> environmentDefault();
 
 // The destination that CUPS programs print to when told no other, as lpstat -d names it: the
-// queue as the scheduler spells it, with the instance as it was given. Only a queue of the
-// scheduler counts.
+// queue as the scheduler spells it, with the instance as it was given. Only a destination of
+// `queues` counts: a queue of the scheduler, or a printer found on the network among them.
 std::optional<std::string> effectiveDefault(const std::optional<std::string>& savedDefault,
                                             const Queues& queues);
 

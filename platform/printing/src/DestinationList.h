@@ -13,6 +13,11 @@ struct DestinationList {
     DestinationList() = default;
     DestinationList(DestinationList&& other) noexcept
         : count(std::exchange(other.count, 0)), dests(std::exchange(other.dests, nullptr)) {}
+    DestinationList& operator=(DestinationList&& other) noexcept {
+        std::swap(count, other.count);
+        std::swap(dests, other.dests);
+        return *this;
+    }
     DestinationList(const DestinationList&) = delete;
     DestinationList& operator=(const DestinationList&) = delete;
     ~DestinationList() { cupsFreeDests(count, dests); }
@@ -23,6 +28,14 @@ struct DestinationList {
     int count = 0;
     cups_dest_t* dests = nullptr;
 };
+
+inline DestinationList copyOf(const DestinationList& list) {
+    DestinationList copy;
+    for (const cups_dest_t& dest : list) {
+        copy.count = cupsCopyDest(const_cast<cups_dest_t*>(&dest), copy.count, &copy.dests);
+    }
+    return copy;
+}
 
 // "name" or "name/instance".
 inline std::string fullName(const cups_dest_t& dest) {

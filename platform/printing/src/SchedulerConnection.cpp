@@ -177,17 +177,17 @@ bool SchedulerConnection::heardWithin(int msec) const {
     return ready != 0;
 }
 
-std::string SchedulerConnection::failure() const {
+std::string SchedulerConnection::failure(std::chrono::milliseconds budget) const {
     const std::string scheduler = "the scheduler at " + server_;
     if (http_ == nullptr) {
         // libcups tells every failed connection as "Host is down", which says nothing more.
         return "cannot connect to " + scheduler;
     }
     if (cut_) {
-        return scheduler + " did not finish its answer within " + seconds(kEventBudget);
+        return scheduler + " did not finish its answer within " + seconds(budget);
     }
     if (silent_ || spent_) {
-        return scheduler + " did not answer within " + seconds(kEventBudget);
+        return scheduler + " did not answer within " + seconds(budget);
     }
     if (!refusal_.empty()) {
         return scheduler + " answered: " + refusal_;

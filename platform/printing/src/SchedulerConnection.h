@@ -53,8 +53,8 @@ public:
     bool heardWithin(int msec) const;
 
     // Why the connection or its last request came to nothing, or what the scheduler said
-    // against the request.
-    std::string failure() const;
+    // against the request; `budget` is the time the request was given.
+    std::string failure(std::chrono::milliseconds budget = kEventBudget) const;
 
 private:
     static int keepWaiting(http_t*, void* connection);

@@ -240,4 +240,14 @@ std::vector<std::string> RegisteredItems(const std::string& address) {
     return items;
 }
 
+std::vector<std::string> ItemsOf(const std::string& address, pid_t pid) {
+    std::vector<std::string> mine;
+    for (const std::string& item : RegisteredItems(address)) {
+        if (item.find("-" + std::to_string(pid) + "-") != std::string::npos) {
+            mine.push_back(item);
+        }
+    }
+    return mine;
+}
+
 }  // namespace testsupport

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommandRun.h"
 #include "InteractiveSim.h"
 #include "testsupport/Lpstat.h"
 #include "testsupport/PrivateScheduler.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempFolder.h"
 
@@ -310,6 +315,166 @@ TEST_F(VantrelSimWithCups, AFrozenSchedulerHoldsUpAClickAndAChoiceOnlyAMomentAnd
     testsupport::ScopedEnvironment environment;
     environment.set("CUPS_SERVER", scheduler.socket());
     EXPECT_EQ(defaultPrinter(), "");
+}
+
+// Whether `holds` came true within `deadline`, asked every tenth of a second.
+bool HoldsWithin(std::chrono::seconds deadline, const std::function<bool()>& holds) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+bool Lists(const std::vector<std::string>& lines, const std::string& name) {
+    return std::find(lines.begin(), lines.end(), name) != lines.end();
+}
+
+// The simulator on a network of the test's own (tests/support/driverless-network.sh), where
+// IPP Everywhere printers announce themselves through avahi as driverless printers do.
+class VantrelSimOnNetwork : public VantrelSimWithCups {
+protected:
+    void SetUp() override {
+        if (std::getenv("VANTREL_TEST_NETWORK") == nullptr) {
+            GTEST_SKIP() << "no network of the tests' own: run under driverless-network.sh";
+        }
+        VantrelSimWithCups::SetUp();
+    }
+
+    // A printer that announces itself as `name` (CUPS names it with underscores) and keeps the
+    // jobs it gets in spool/<port>; it stops announcing when the object goes.
+    std::unique_ptr<testsupport::RunningProgram> announce(const std::string& name, int port) {
+        const std::string spool = folder_.file("spool/" + std::to_string(port));
+        std::filesystem::create_directories(spool);
+        // env looks for it on PATH, then becomes it.
+        auto printer = std::make_unique<testsupport::RunningProgram>(testsupport::Launch{
+            "/usr/bin/env",
+            {},
+            folder_.file("ippeveprinter-" + std::to_string(port) + ".txt"),
+            {"ippeveprinter", "-p", std::to_string(port), "-d", spool, "-k", "-f",
+             "image/pwg-raster", "-M", "Maker", "-m", "Model " + std::to_string(port), name},
+        });
+        return printer;
+    }
+
+    std::vector<std::string> spooled(int port) const {
+        std::vector<std::string> files;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(folder_.file("spool/" + std::to_string(port)))) {
+            files.push_back(entry.path().filename());
+        }
+        return files;
+    }
+
+    std::string menuAfterClick(InteractiveSim& sim) {
+        sim.send("tray click left");
+        const std::string menu = sim.lineStartingWith("menu at ", kDeadline) + "\n";
+        sim.send("menu dismiss");
+        return menu;
+    }
+
+    // Chooses `printer` in the menu, and again, as a user would, after a refusal: a printer
+    // found on the network moments ago may not have its address yet where avahi is slow
+    // (libcups takes seconds for it on a loaded machine), and its choice is then refused
+    // within its budget.
+    bool choose(InteractiveSim& sim, const std::string& printer) {
+        return HoldsWithin(2 * kDeadline, [&] {
+            sim.send("tray click left");
+            sim.lineStartingWith("menu at ", kDeadline);
+            sim.send("menu " + Quoted(printer));
+            std::string effect;
+            do {
+                effect = sim.lineStartingWith("", kDeadline);
+            } while (effect.starts_with("> "));
+            if (effect.starts_with("broadcast ")) {
+                return true;
+            }
+            sim.send("answer ok");
+            return false;
+        });
+    }
+
+    InteractiveSim interactiveSim() {
+        return InteractiveSim(
+            {VANTREL_SIM, "--exe", exe(), "--windows-dir", folder_.file("windows"), "--printers",
+             "cups"},
+            {{"HOME", folder_.file("home")}, {"LPDEST", std::nullopt}, {"PRINTER", std::nullopt}},
+            folder_.file("stderr.txt"));
+    }
+};
+
+TEST_F(VantrelSimOnNetwork, ListsWhatLpstatListsAndAChoiceMakesLpPrintToTheDriverlessPrinter) {
+    const auto office = announce("Office Laser", 8631);
+    const auto backRoom = announce("Back Room", 8632);
+    ASSERT_TRUE(HoldsWithin(kDeadline, [&] {
+        const auto printers = lpstat("-e");
+        return Lists(printers, "Office_Laser") && Lists(printers, "Back_Room");
+    })) << "the printers were not announced";
+    const std::vector<std::string> printers = lpstat("-e");
+
+    InteractiveSim sim = interactiveSim();
+    sim.send("cursor 1000 760");
+    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(printers, "")));
+    ASSERT_TRUE(choose(sim, "Office_Laser")) << errors();
+    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(printers, "Office_Laser")));
+    EXPECT_EQ(defaultPrinter(), "Office_Laser");
+    sim.send("tray click left");
+    sim.send("menu \"Close\"");
+    EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
+
+    // A PWG raster page as far as the scheduler tells its type; the printer keeps it as sent.
+    std::string page = "RaS2PwgRaster";
+    page.resize(4 + 1796, '\0');
+    folder_.write("page.pwg", page);
+    const Outcome printed = RunToEnd(environment_ + "lp " + folder_.file("page.pwg") + " 2>&1");
+    EXPECT_EQ(printed.status, 0) << printed.transcript;
+    EXPECT_TRUE(HoldsWithin(kDeadline, [&] { return !spooled(8631).empty(); }))
+        << "Office Laser did not receive the job";
+    EXPECT_TRUE(spooled(8632).empty());
+}
+
+TEST_F(VantrelSimOnNetwork, APrinterThatStopsAnnouncingLeavesTheMenu) {
+    const auto attic = announce("Attic Jet", 8633);
+    auto hall = announce("Hall Printer", 8634);
+    ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return Lists(lpstat("-e"), "Hall_Printer"); }));
+    InteractiveSim sim = interactiveSim();
+    sim.send("cursor 1000 760");
+    EXPECT_EQ(menuAfterClick(sim), MenuLine("1000,760", PrinterEntries(lpstat("-e"), "")));
+
+    hall.reset();
+    ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return !Lists(lpstat("-e"), "Hall_Printer"); }));
+    std::string menu;
+    EXPECT_TRUE(HoldsWithin(kDeadline, [&] {
+        menu = menuAfterClick(sim);
+        return menu.find("Hall_Printer") == std::string::npos;
+    })) << menu;
+    EXPECT_EQ(menu, MenuLine("1000,760", PrinterEntries(lpstat("-e"), "")));
+    sim.send("tray click left");
+    sim.send("menu \"Close\"");
+    EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
+}
+
+TEST_F(VantrelSimOnNetwork, TheTemporaryQueueOfADriverlessDefaultIsMadeAgainWhenRemoved) {
+    const auto cellar = announce("Cellar Printer", 8635);
+    ASSERT_TRUE(HoldsWithin(kDeadline, [&] { return Lists(lpstat("-e"), "Cellar_Printer"); }));
+    InteractiveSim sim = interactiveSim();
+    sim.send("cursor 1000 760");
+    ASSERT_TRUE(choose(sim, "Cellar_Printer")) << errors();
+    ASSERT_EQ(defaultPrinter(), "Cellar_Printer");
+
+    // As the scheduler removes a temporary queue a minute after its last use.
+    const Outcome removed = RunToEnd("lpadmin -x Cellar_Printer 2>&1");
+    ASSERT_EQ(removed.status, 0) << removed.transcript;
+    EXPECT_TRUE(HoldsWithin(kDeadline, [&] { return defaultPrinter() == "Cellar_Printer"; }))
+        << "no queue was made again";
+    EXPECT_EQ(menuAfterClick(sim),
+              MenuLine("1000,760", PrinterEntries(lpstat("-e"), "Cellar_Printer")));
+    sim.send("tray click left");
+    sim.send("menu \"Close\"");
+    EXPECT_EQ(sim.lineStartingWith("exit ", kDeadline), "exit 0");
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // the program in a folder of its own.
 
 #include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +26,14 @@ inline constexpr std::size_t kItemsBeforePrinters = 4;
 // Copies the program to bin/ of `folder` with `settings` beside it, and makes the folders
 // home/ and windows/ for its home and its Windows folder. Returns the copy's path.
 std::string CopyProgramInto(const testsupport::TempFolder& folder, std::string_view settings);
+
+// Makes the folder, for its owner alone, as a runtime folder must be.
+void MakeOwnFolder(const std::filesystem::path& folder);
+
+// What the copy in `folder` runs with on the session bus at `bus`: the printers of the CUPS
+// scheduler of the test run, as a user who has set neither LPDEST nor PRINTER, and its trace
+// on; a runtime folder of its own (made here). Its display is the caller's to add.
+std::map<std::string, std::optional<std::string>> CupsProgramEnvironment(
+    const testsupport::TempFolder& folder, const std::string& bus);
 
 }  // namespace vantrel_test

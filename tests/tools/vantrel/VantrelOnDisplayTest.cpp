@@ -229,8 +229,11 @@ TEST_F(VantrelOnDisplay, APrinterChosenInTheTrayMenuBecomesTheDefaultAndShowsChe
     waitUntil([&] { return !shown(*menu); }, "the menu closed by Return");
     waitUntil([&] { return defaultPrinter() == printers[pick]; },
               "lpstat -d naming " + printers[pick]);
-    EXPECT_EQ(output(),
-              std::string(kStartTrace) + "menu shown\nbroadcast WM_WININICHANGE \"windows\"\n");
+    // The program tells the others after the scheduler has the new default.
+    const std::string told =
+        std::string(kStartTrace) + "menu shown\nbroadcast WM_WININICHANGE \"windows\"\n";
+    EXPECT_TRUE(waitUntil([&] { return output() == told; }, "the change told to the others"))
+        << output();
 
     const auto again = openMenu(3);
     ASSERT_TRUE(again);

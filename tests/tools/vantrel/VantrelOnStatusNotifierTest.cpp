@@ -48,16 +48,6 @@ std::string gdbus(const std::string& bus, const std::vector<std::string>& call) 
     return result.exitStatus == 0 ? result.output : "";
 }
 
-std::vector<std::string> itemsOf(const std::string& bus, pid_t pid) {
-    std::vector<std::string> mine;
-    for (const std::string& item : RegisteredItems(bus)) {
-        if (item.find("-" + std::to_string(pid) + "-") != std::string::npos) {
-            mine.push_back(item);
-        }
-    }
-    return mine;
-}
-
 std::string property(const std::string& bus, const std::string& item, const std::string& name) {
     return gdbus(bus, {"--dest", item, "--object-path", "/StatusNotifierItem", "--method",
                        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name});
@@ -134,7 +124,7 @@ protected:
     }
 
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
-    std::vector<std::string> items() const { return itemsOf(bus_, program_->pid()); }
+    std::vector<std::string> items() const { return testsupport::ItemsOf(bus_, program_->pid()); }
 
     // The one item of the program, once the watcher lists it.
     std::string waitForItem() {
@@ -425,13 +415,8 @@ TEST_F(VantrelOnStatusNotifier, AClickOnTheHostsIconOpensTheHostsMenuAtItAndAPri
         *host, [](const XWindow& w) { return w.viewable && w.frame.width > 10; },
         "the host's window");
     ASSERT_TRUE(bar);
-    std::optional<std::pair<int, int>> spot;
-    waitUntil(
-        [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-sni-host-icon"), bar->frame);
-            return spot.has_value();
-        },
-        "the program's icon in the host's window");
+    const auto spot = waitForYellowSpot("vantrel-sni-host-icon", bar->frame,
+                                        "the program's icon in the host's window");
     ASSERT_TRUE(spot);
     const auto [x, y] = *spot;
     moveMouse(x, y);

@@ -30,7 +30,6 @@ namespace {
 using desktop::qt::testing::runCommand;
 using testsupport::Launch;
 using testsupport::ReadFile;
-using testsupport::RegisteredItems;
 using testsupport::RunningProgram;
 using testsupport::TempFolder;
 
@@ -104,26 +103,13 @@ protected:
     }
 
     void startProgram() {
-        makeOwnFolder(folder_.path() / "program-runtime");
+        auto environment = CupsProgramEnvironment(folder_, bus_.address());
+        environment["DISPLAY"] = std::nullopt;
+        environment["WAYLAND_DISPLAY"] = wayland_;
+        environment["QT_QPA_PLATFORM"] = "wayland";
+        const std::string executable = CopyProgramInto(folder_, kStillSettings);
         program_ = std::make_unique<RunningProgram>(
-            Launch{CopyProgramInto(folder_, kStillSettings),
-                   {{"HOME", folder_.file("home")},
-                    {"XDG_RUNTIME_DIR", folder_.file("program-runtime")},
-                    {"DISPLAY", std::nullopt},
-                    {"WAYLAND_DISPLAY", wayland_},
-                    {"QT_QPA_PLATFORM", "wayland"},
-                    {"DBUS_SESSION_BUS_ADDRESS", bus_.address()},
-                    {"VANTREL_WINDIR", folder_.file("windows")},
-                    {"VANTREL_PRINTERS", "cups"},
-                    {"VANTREL_TRACE", "1"},
-                    {"LPDEST", std::nullopt},
-                    {"PRINTER", std::nullopt}},
-                   folder_.file("output.txt")});
-    }
-
-    static void makeOwnFolder(const std::filesystem::path& folder) {
-        std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            Launch{executable, environment, folder_.file("output.txt")});
     }
 
     // The windows that sway shows for the program: their names, from its tree.
@@ -158,29 +144,17 @@ TEST_F(VantrelOnSway, WaybarDrawsTheMenuAtTheIconAChoiceThereSetsTheDefaultAndNo
     ASSERT_TRUE(choice) << "the scheduler has no printer for this test to choose";
 
     startProgram();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::string& item : RegisteredItems(bus_.address())) {
-                if (item.find("-" + std::to_string(program_->pid()) + "-") != std::string::npos) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        "the program's item in waybar's tray"))
+    ASSERT_TRUE(
+        waitUntil([&] { return !testsupport::ItemsOf(bus_.address(), program_->pid()).empty(); },
+                  "the program's item in waybar's tray"))
         << output();
     ASSERT_TRUE(waitUntil([&] { return !programViews().empty(); }, "the splash shown"));
     EXPECT_EQ(programViews(), std::vector<std::string>{"Form1"})
         << "the splash is the About window alone";
 
     const Rect bar{0, 0, screenRect().width, kBarHeight};
-    std::optional<std::pair<int, int>> spot;
-    waitUntil(
-        [&] {
-            spot = yellowSpot(takeScreenshot("vantrel-sway-icon"), bar);
-            return spot.has_value();
-        },
-        "the program's icon in waybar's tray");
+    const auto spot =
+        waitForYellowSpot("vantrel-sway-icon", bar, "the program's icon in waybar's tray");
     ASSERT_TRUE(spot);
     const auto [x, y] = *spot;
     moveMouse(x, y);

@@ -66,13 +66,8 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
     std::string item;
     waitUntil(
         [&] {
-            const std::string mine =
-                "org.kde.StatusNotifierItem-" + std::to_string(program.pid()) + "-";
-            for (const std::string& registered : testsupport::RegisteredItems(address)) {
-                if (registered.starts_with(mine)) {
-                    item = registered;
-                }
-            }
+            const std::vector<std::string> mine = testsupport::ItemsOf(address, program.pid());
+            item = mine.empty() ? "" : mine.front();
             return !item.empty();
         },
         "the program's item registered");

@@ -194,6 +194,18 @@ std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Re
     return std::nullopt;
 }
 
+std::optional<std::pair<int, int>> waitForYellowSpot(const std::string& name, const Rect& area,
+                                                     const std::string& what) {
+    std::optional<std::pair<int, int>> spot;
+    waitUntil(
+        [&] {
+            spot = yellowSpot(takeScreenshot(name), area);
+            return spot.has_value();
+        },
+        what);
+    return spot;
+}
+
 std::vector<Band> darkBands(const Screenshot& screen, const Rect& area) {
     std::vector<Band> bands;
     for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, screen.height()); ++y) {

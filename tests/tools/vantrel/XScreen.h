@@ -82,6 +82,10 @@ Screenshot takeScreenshot(const std::string& name);
 // Where the program's yellow printer shows in `area`: its rightmost column, in the middle of
 // that column's yellow, so that a right-aligned menu has room on its left.
 std::optional<std::pair<int, int>> yellowSpot(const Screenshot& screen, const Rect& area);
+// Takes screenshots named NAME until the yellow printer shows in `area`; on the deadline,
+// fails the test naming `what`.
+std::optional<std::pair<int, int>> waitForYellowSpot(const std::string& name, const Rect& area,
+                                                     const std::string& what);
 
 // The rows of `area` that hold a dark pixel, as bands of rows: the lines of text in a menu.
 // Bands less than 5 rows apart are one band, so that accents and dots stay with their line.

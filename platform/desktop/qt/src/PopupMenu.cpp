@@ -42,15 +42,24 @@ QWidget* surfaceToHoldMenu() {
 // Qt also closes every popup when the application turns inactive. On X11 it turns inactive
 // 100 ms after its focus went, unless a window of it takes the focus meanwhile; so when a
 // menu opens right after the last one closed, on a busy machine the late turn can come after
-// the new menu is shown, and close it at once. While a menu holds the keyboard and the
-// pointer, nothing else can take the focus from it, so on X11 a close that finds the
-// application turned inactive since the menu was shown is ignored. A menu shown while the
-// application was inactive already, as after a click in a tray, closes as asked.
+// the new menu is shown, and close it at once. The menu keeps the keyboard and the pointer
+// through that turn, so on X11 it refuses the close when it was shown while the application
+// was active. A menu shown while the application was inactive already, as after a click in a
+// tray, closes as asked. The menu's own closes, asked from inside its events (a choice,
+// Escape, a click elsewhere), always count.
 class KeptMenu final : public QMenu {
 public:
     explicit KeptMenu(QWidget* parent) : QMenu(parent) {}
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            return QMenu::event(event);
+        }
+        const QScopedValueRollback<int> own(ownEvents_, ownEvents_ + 1);
+        return QMenu::event(event);
+    }
+
     void showEvent(QShowEvent* event) override {
         shownActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
         QMenu::showEvent(event);
@@ -58,7 +67,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        if (!lateDeactivation()) {
+        if (ownEvents_ > 0 || !lateDeactivation()) {
             hide();
         }
     }
@@ -70,6 +79,7 @@ private:
     }
 
     bool shownActive_ = false;
+    int ownEvents_ = 0;  // how deep the menu is in events of its own
 };
 
 // Reports the menu once the window system shows it.

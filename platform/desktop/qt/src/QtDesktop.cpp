@@ -44,7 +44,7 @@ void requireDisplay() {
     }
 }
 
-std::unique_ptr<TrayStation> makeTrayStation(const Identity& identity) {
+std::unique_ptr<TrayIcons> makeTrayIcons(const Identity& identity) {
     const std::string& title =
         identity.displayName.empty() ? identity.program : identity.displayName;
     const std::string& id = identity.desktopFile.empty() ? identity.program : identity.desktopFile;
@@ -52,7 +52,7 @@ std::unique_ptr<TrayStation> makeTrayStation(const Identity& identity) {
     protocols.push_back(
         std::make_unique<StatusNotifierTray>(TrayIdentity{toQString(id), toQString(title)}));
     protocols.push_back(std::make_unique<XEmbedTray>());
-    return std::make_unique<TrayStation>(std::move(protocols), identity.program);
+    return std::make_unique<TrayIcons>(std::move(protocols), identity.program);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ struct QtDesktop::State {
             QGuiApplication::setDesktopFileName(toQString(identity.desktopFile));
         }
         context = std::make_unique<QObject>();
-        trays = makeTrayStation(identity);
+        trayIcons = makeTrayIcons(identity);
         taskbar = std::make_unique<TaskbarButton>();
         clock.start();
     }
@@ -81,7 +81,7 @@ struct QtDesktop::State {
             delete window.data();
         }
         taskbar.reset();
-        trays.reset();
+        trayIcons.reset();
         context.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ownedApplication.reset();
@@ -95,7 +95,7 @@ struct QtDesktop::State {
 
     // Parent of the timers and target of the posted calls; gone before the application is.
     std::unique_ptr<QObject> context;
-    std::unique_ptr<TrayStation> trays;
+    std::unique_ptr<TrayIcons> trayIcons;
     std::unique_ptr<TaskbarButton> taskbar;
     std::unique_ptr<LoginInstance> login;
     std::function<void()> reopen;
@@ -261,7 +261,7 @@ std::unique_ptr<Window> QtDesktop::createWindow(const WindowSpec& spec, WindowEv
 
 std::unique_ptr<TrayIcon> QtDesktop::addTrayIcon(const Image& picture, std::string_view tip,
                                                  TrayEvents events) {
-    return std::make_unique<QtTrayIcon>(*state_->trays, picture, tip, std::move(events));
+    return std::make_unique<QtTrayIcon>(*state_->trayIcons, picture, tip, std::move(events));
 }
 
 void QtDesktop::showTaskbarButton(std::string_view title, const Image& icon) {
@@ -278,7 +278,7 @@ std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignmen
                                                 const std::vector<MenuEntry>& entries) {
     const ModalScope modal;
     const auto shown = [this] { record("menu shown"); };
-    HostMenu* host = state_->trays->menuHost();
+    HostMenu* host = state_->trayIcons->menuHost();
     if (host && host->awaitingEntries()) {
         return host->run(entries, shown);
     }
@@ -287,7 +287,7 @@ std::optional<std::size_t> QtDesktop::popupMenu(Point at, MenuAlignment alignmen
     }
     const std::optional<std::size_t> chosen = state_->menu->run(at, alignment, entries, shown);
     // The icon may be gone, and its host with it, once the menu closed.
-    host = state_->trays->menuHost();
+    host = state_->trayIcons->menuHost();
     if (chosen && host) {
         host->refreshSoon();
     }

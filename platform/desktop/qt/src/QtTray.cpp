@@ -13,17 +13,17 @@ constexpr std::chrono::seconds kPatience{10};
 
 }  // namespace
 
-QtTrayIcon::QtTrayIcon(TrayStation& station, const Image& picture, std::string_view tip,
+QtTrayIcon::QtTrayIcon(TrayIcons& icons, const Image& picture, std::string_view tip,
                        TrayEvents events)
-    : station_(&station), id_(0), look_{toQIcon(picture), toQString(tip)} {
-    id_ = station.add(*this, std::move(events));
-    placeWith(station.preferred());
+    : icons_(&icons), id_(0), look_{toQIcon(picture), toQString(tip)} {
+    id_ = icons.add(*this, std::move(events));
+    placeWith(icons.preferred());
 }
 
 QtTrayIcon::~QtTrayIcon() {
     placed_.reset();
-    if (station_) {
-        station_->remove(id_);
+    if (icons_) {
+        icons_->remove(id_);
     }
 }
 
@@ -37,13 +37,12 @@ void QtTrayIcon::update(const Image& picture, std::string_view tip) {
 void QtTrayIcon::placeWith(TrayProtocol* protocol) {
     placed_.reset();
     placedWith_ = protocol;
-    if (protocol && station_) {
-        placed_ = protocol->place(look_, station_->mouseFor(id_));
+    if (protocol && icons_) {
+        placed_ = protocol->place(look_, icons_->mouseFor(id_));
     }
 }
 
-TrayStation::TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols,
-                         std::string programName)
+TrayIcons::TrayIcons(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName)
     : protocols_(std::move(protocols)), programName_(std::move(programName)) {
     for (const auto& protocol : protocols_) {
         protocol->setTrayChangedHandler(
@@ -56,17 +55,17 @@ TrayStation::TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols,
 }
 
 // Icons that outlive the desktop are left without a tray.
-TrayStation::~TrayStation() {
+TrayIcons::~TrayIcons() {
     for (auto& [id, registered] : icons_) {
         registered.icon->placeWith(nullptr);
-        registered.icon->station_ = nullptr;
+        registered.icon->icons_ = nullptr;
     }
     for (const auto& protocol : protocols_) {
         protocol->setTrayChangedHandler({});
     }
 }
 
-TrayProtocol* TrayStation::preferred() const {
+TrayProtocol* TrayIcons::preferred() const {
     for (const auto& protocol : protocols_) {
         if (protocol->available()) {
             return protocol.get();
@@ -75,7 +74,7 @@ TrayProtocol* TrayStation::preferred() const {
     return nullptr;
 }
 
-HostMenu* TrayStation::menuHost() const {
+HostMenu* TrayIcons::menuHost() const {
     const auto found = icons_.find(lastClicked_);
     if (found == icons_.end() || !found->second.icon->placed_) {
         return nullptr;
@@ -83,7 +82,7 @@ HostMenu* TrayStation::menuHost() const {
     return found->second.icon->placed_->hostMenu();
 }
 
-std::uint64_t TrayStation::add(QtTrayIcon& icon, TrayEvents events) {
+std::uint64_t TrayIcons::add(QtTrayIcon& icon, TrayEvents events) {
     const std::uint64_t id = nextId_++;
     icons_[id] = {&icon, std::move(events)};
     if (!asked_) {
@@ -93,17 +92,17 @@ std::uint64_t TrayStation::add(QtTrayIcon& icon, TrayEvents events) {
     return id;
 }
 
-void TrayStation::remove(std::uint64_t id) {
+void TrayIcons::remove(std::uint64_t id) {
     icons_.erase(id);
 }
 
-TrayMouse TrayStation::mouseFor(std::uint64_t id) {
+TrayMouse TrayIcons::mouseFor(std::uint64_t id) {
     return [this, id](MouseButton button, TrayAction action) { enqueue({id, button, action}); };
 }
 
 // An icon placed through the protocol whose tray changed is placed again even when that
 // protocol stays the preferred one: its tray may be a new one that has never seen it.
-void TrayStation::trayChanged(TrayProtocol& changed) {
+void TrayIcons::trayChanged(TrayProtocol& changed) {
     TrayProtocol* const best = preferred();
     for (auto& [id, registered] : icons_) {
         QtTrayIcon& icon = *registered.icon;
@@ -113,7 +112,7 @@ void TrayStation::trayChanged(TrayProtocol& changed) {
     }
 }
 
-void TrayStation::warnIfUnplaced() {
+void TrayIcons::warnIfUnplaced() {
     if (preferred()) {
         return;
     }
@@ -126,15 +125,7 @@ void TrayStation::warnIfUnplaced() {
     std::fflush(stderr);
 }
 
-void TrayStation::enqueue(Pending pending) {
-    // Qt delivers the second press of a double-click and then the double-click at once; the
-    // old desktop reported the double-click in place of that press.
-    if (pending.action == TrayAction::DoubleClick && !pending_.empty() &&
-        pending_.back().icon == pending.icon && pending_.back().button == pending.button &&
-        pending_.back().action == TrayAction::Press) {
-        pending_.back().action = TrayAction::DoubleClick;
-        return;
-    }
+void TrayIcons::enqueue(Pending pending) {
     pending_.push_back(pending);
     if (!deliveryPosted_) {
         deliveryPosted_ = true;
@@ -145,7 +136,7 @@ void TrayStation::enqueue(Pending pending) {
 
 // The host's handlers run from the event loop, in order; one of them may open a modal loop,
 // inside which later events are delivered by a fresh call.
-void TrayStation::deliverPending() {
+void TrayIcons::deliverPending() {
     deliveryPosted_ = false;
     while (!pending_.empty()) {
         const Pending next = pending_.front();

@@ -21,11 +21,11 @@
 
 namespace desktop::qt {
 
-class TrayStation;
+class TrayIcons;
 
 class QtTrayIcon final : public TrayIcon {
 public:
-    QtTrayIcon(TrayStation& station, const Image& picture, std::string_view tip, TrayEvents events);
+    QtTrayIcon(TrayIcons& icons, const Image& picture, std::string_view tip, TrayEvents events);
     ~QtTrayIcon() override;
     QtTrayIcon(const QtTrayIcon&) = delete;
     QtTrayIcon& operator=(const QtTrayIcon&) = delete;
@@ -33,23 +33,25 @@ public:
     void update(const Image& picture, std::string_view tip) override;
 
 private:
-    friend class TrayStation;
+    friend class TrayIcons;
 
     // Takes the icon out of where it is and puts it into `protocol`'s tray, if any.
     void placeWith(TrayProtocol* protocol);
 
-    TrayStation* station_;
+    TrayIcons* icons_;
     std::uint64_t id_;
     TrayLook look_;
     TrayProtocol* placedWith_ = nullptr;
     std::unique_ptr<PlacedTrayIcon> placed_;
 };
 
-class TrayStation final : public QObject {
+// Every icon of the desktop: places each in the preferred protocol's tray, and passes their
+// mouse reports on to the program in order, from the event loop.
+class TrayIcons final : public QObject {
 public:
     // `protocols` in order of preference; `programName` starts the line about a missing tray.
-    TrayStation(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName);
-    ~TrayStation() override;
+    TrayIcons(std::vector<std::unique_ptr<TrayProtocol>> protocols, std::string programName);
+    ~TrayIcons() override;
 
     // The protocol that places icons now, or null while there is no tray.
     TrayProtocol* preferred() const;

@@ -116,6 +116,8 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override { report(*event, TrayAction::Press); }
     void mouseReleaseEvent(QMouseEvent* event) override { report(*event, TrayAction::Release); }
+    // Qt 6 gives a widget the second press of a double-click as the double-click alone, as
+    // the program wants it: press, release, double-click, release.
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         report(*event, TrayAction::DoubleClick);
     }

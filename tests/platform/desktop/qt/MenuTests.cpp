@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -135,44 +136,86 @@ protected:
     }
 };
 
+void clickAt(QPoint at) {
+    moveMouse(at - QPoint(0, 3));
+    moveMouse(at);
+    runOrFail({"xdotool", "click", "1"});
+}
+
 // Qt closes every popup when the application turns inactive, and on X11 it turns inactive a
 // moment after its focus went: after the last menu, that can come once the next one is shown.
 // The menu refuses a close that comes so, when it was shown while the application was active.
 // Here the application turns inactive while such a menu is open: a Qt that no longer asks for
-// the close, or a menu that gives in to it, fails.
+// the close, or a menu that gives in to it, fails. The menu that stayed must still close as
+// any menu does.
 TEST_F(MenuTest, MenuShownWhileActiveStaysOpenWhenTheProgramTurnsInactive) {
-    QWidget window;
-    window.resize(200, 120);
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return exposed(&window); }, "the window on the screen"));
-    runOrFail({"xdotool", "windowfocus", std::to_string(window.winId())});
-    ASSERT_TRUE(
-        waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
-                  "the program active"));
-    MenuCloses closes;
-    qApp->installEventFilter(&closes);
-    std::optional<FocusTakenAway> elsewhere;
-    bool openWhenInactive = false;
-    WhileModal driver(*desktop, [&] {
-        QMenu* menu = openMenu();
-        if (!menu) {
-            return false;
-        }
-        if (!elsewhere) {
-            elsewhere.emplace();
-            return false;
-        }
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-            return false;
-        }
-        openWhenInactive = QApplication::activePopupWidget() == menu && exposed(menu);
-        menu->hide();
-        return true;
-    });
-    EXPECT_EQ(desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu()), std::nullopt);
-    qApp->removeEventFilter(&closes);
-    EXPECT_GT(closes.count, 0) << "Qt asked no close of the menu when the program turned inactive";
-    EXPECT_TRUE(openWhenInactive) << "the menu closed when the program turned inactive";
+    struct Case {
+        const char* what;
+        bool focusBack;  // whether the focus comes back before the act
+        std::function<void(QMenu&)> act;
+        std::optional<std::size_t> chosen;
+    };
+    const Case cases[] = {
+        {"a click on an entry", true,
+         [](QMenu& menu) {
+             clickAt(menu.mapToGlobal(menu.actionGeometry(menu.actions().at(8)).center()));
+         },
+         8},
+        {"Escape while the focus is away", false,
+         [](QMenu&) {
+             runOrFail({"xdotool", "key", "Escape"});
+         },
+         std::nullopt},
+        {"a click elsewhere", true,
+         [](QMenu&) {
+             clickAt({40, 740});
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(200, 120);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return exposed(&window); }, "the window on the screen"));
+        runOrFail({"xdotool", "windowfocus", std::to_string(window.winId())});
+        ASSERT_TRUE(
+            waitUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
+                      "the program active"));
+        MenuCloses closes;
+        qApp->installEventFilter(&closes);
+        std::optional<FocusTakenAway> elsewhere;
+        int closesAsked = 0;
+        bool openWhenInactive = false;
+        WhileModal driver(*desktop, [&] {
+            QMenu* menu = openMenu();
+            if (!menu) {
+                return false;
+            }
+            if (!elsewhere) {
+                elsewhere.emplace();
+                return false;
+            }
+            if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+                return false;
+            }
+            closesAsked = closes.count;
+            openWhenInactive = QApplication::activePopupWidget() == menu && exposed(menu);
+            if (c.focusBack) {
+                elsewhere.reset();
+            }
+            c.act(*menu);
+            return true;
+        });
+        const auto chosen = desktop->popupMenu({700, 300}, MenuAlignment::Right, trayMenu());
+        qApp->removeEventFilter(&closes);
+        EXPECT_GT(closesAsked, 0) << c.what
+                                  << ": Qt asked no close of the menu when the program turned "
+                                     "inactive";
+        EXPECT_TRUE(openWhenInactive) << c.what
+                                      << ": the menu closed when the program turned "
+                                         "inactive";
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
 }
 
 TEST_F(MenuTest, EntryChosenByKeyComesBackAsItsIndex) {

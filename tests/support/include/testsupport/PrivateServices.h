@@ -4,6 +4,8 @@
 // tray can come and go, and a session bus on which a StatusNotifier host can come and go.
 // Each ends what it started when it goes.
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,5 +110,7 @@ bool HostRegistered(const std::string& address);
 // The names of the items that the StatusNotifier watcher on the bus at `address` lists, such
 // as "org.kde.StatusNotifierItem-1234-1"; none when no watcher answers within 5 s.
 std::vector<std::string> RegisteredItems(const std::string& address);
+// Those of them that the process registered.
+std::vector<std::string> ItemsOf(const std::string& address, pid_t pid);
 
 }  // namespace testsupport
