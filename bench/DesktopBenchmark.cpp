@@ -189,21 +189,25 @@ std::string ratio(double value, double floor) {
 void report(const std::vector<Program>& programs,
             const std::vector<std::vector<Figures>>& figures) {
     const Summary floor = summarise(figures[0]);
-    std::printf("%-10s %22s %40s %22s %22s\n", "", "start to icon (ms)",
-                "resident idle (MiB: anonymous + file)", "first menu (ms)", "later menus (ms)");
+    std::printf("%-10s %22s %22s %22s %12s %22s %22s\n", "", "start to icon (ms)",
+                "resident idle (MiB)", "private idle (MiB)", "file (MiB)", "first menu (ms)",
+                "later menus (ms)");
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const Summary s = summarise(figures[i]);
         const auto compared = [&](double value, double base) {
             return i == 0 ? std::string() : ratio(value, base);
         };
-        std::printf("%-10s %14.1f %7s %14.1f (%5.1f + %5.1f) %7s %14.1f %7s %14.1f %7s\n",
+        std::printf("%-10s %14.1f %7s %14.1f %7s %14.1f %7s %12.1f %14.1f %7s %14.2f %7s\n",
                     programs[i].label.c_str(), s.embeddedMs,
-                    compared(s.embeddedMs, floor.embeddedMs).c_str(), s.residentMiB, s.anonymousMiB,
-                    s.fileMiB, compared(s.residentMiB, floor.residentMiB).c_str(), s.firstMenuMs,
+                    compared(s.embeddedMs, floor.embeddedMs).c_str(), s.residentMiB,
+                    compared(s.residentMiB, floor.residentMiB).c_str(), s.anonymousMiB,
+                    compared(s.anonymousMiB, floor.anonymousMiB).c_str(), s.fileMiB, s.firstMenuMs,
                     compared(s.firstMenuMs, floor.firstMenuMs).c_str(), s.laterMenusMs,
                     compared(s.laterMenusMs, floor.laterMenusMs).c_str());
     }
-    std::printf("goals: start at most x1.20, memory at most x1.20, menus at most x2.00\n");
+    std::printf(
+        "goals: start at most x1.20, resident at most x1.10, private at most x1.15, first menu "
+        "at most x2.00, later menus at most x1.20\n");
 }
 
 [[noreturn]] void usage() {

@@ -54,8 +54,13 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
         return found->second;
     }
     for (const IconResource& resource : s.table) {
-        if (caseatoz::folded(resource.name) == key && !resource.images.empty()) {
-            const HICON handle = newIcon(Icon{resource.name, resource.images, true});
+        if (caseatoz::folded(resource.name) != key) {
+            continue;
+        }
+        std::vector<desktop::Image> images =
+            resource.images.empty() && resource.make ? resource.make() : resource.images;
+        if (!images.empty()) {
+            const HICON handle = newIcon(Icon{resource.name, std::move(images), true});
             s.loaded[key] = handle;
             return handle;
         }

@@ -40,6 +40,24 @@ TEST_F(Resources16, LoadIconFindsNamesWithoutRegardToCase) {
     EXPECT_FALSE(DestroyIcon(main)) << "resource icons are shared";
 }
 
+TEST_F(Resources16, AResourceMadeOnDemandIsMadeOnceWhenFirstLoaded) {
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return std::vector{image("", 0xFF00FF00)};
+    };
+    InstallResources({{"DAY2", {}, make},
+                      {"DAY3", {}, make},
+                      {"DAY4", {}, [] { return std::vector<desktop::Image>{}; }}});
+    EXPECT_EQ(made, 0) << "nothing is made before it is loaded";
+    const HICON day = LoadIcon(ProgramInstance(), "DAY2");
+    ASSERT_NE(day, 0);
+    EXPECT_EQ(LoadIcon(ProgramInstance(), "day2"), day);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(IconPicture(day).pixels, std::vector<std::uint32_t>{0xFF00FF00});
+    EXPECT_EQ(LoadIcon(ProgramInstance(), "DAY4"), 0) << "a resource that makes no image";
+}
+
 TEST_F(Resources16, IconsMadeFromImagesKeepTheImagesName) {
     const HICON made = CreateIconFromImage(image("DAY7", 0xFF123456));
     ASSERT_NE(made, 0);

@@ -23,6 +23,7 @@
 #include "QtWindow.h"
 #include "StatusNotifierTray.h"
 #include "TaskbarButton.h"
+#include "WorkingSet.h"
 #include "XEmbedTray.h"
 
 namespace desktop::qt {
@@ -111,6 +112,23 @@ struct QtDesktop::State {
 
     std::vector<QEventLoop*> loops;
     bool quitRequested = false;
+    bool trimPosted = false;
+
+    // Once the program shows nothing but its tray icon, it gives back what the windows held,
+    // when the loop has handled what the hiding brought.
+    void trimWhenNothingShown() {
+        const bool shown = std::any_of(windows.begin(), windows.end(), [](const auto& window) {
+            return window && window->isVisible();
+        });
+        if (shown || trimPosted) {
+            return;
+        }
+        trimPosted = true;
+        QTimer::singleShot(0, context.get(), [this] {
+            trimPosted = false;
+            trimWorkingSet();
+        });
+    }
 };
 
 QtDesktop::QtDesktop(std::string programName)
@@ -234,7 +252,8 @@ void QtDesktop::processPending() {
 }
 
 std::unique_ptr<Window> QtDesktop::createWindow(const WindowSpec& spec, WindowEvents events) {
-    auto window = std::make_unique<QtWindow>(spec, std::move(events));
+    auto window = std::make_unique<QtWindow>(
+        spec, std::move(events), [state = state_.get()] { state->trimWhenNothingShown(); });
     std::erase_if(state_->windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
     state_->windows.emplace_back(window->widget());
     return window;

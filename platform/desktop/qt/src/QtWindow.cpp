@@ -114,6 +114,13 @@ public:
         return {r.x(), r.y(), r.width(), r.height()};
     }
 
+    // A hidden window gives up its native window and the pixels drawn for it; showing it
+    // again makes them anew.
+    void hideAndRelease() {
+        hide();
+        destroy();
+    }
+
     // Forgets the host's handlers: the host has let go of the window.
     void detach() { events_ = {}; }
 
@@ -283,8 +290,8 @@ private:
     std::vector<Control> controls_;
 };
 
-QtWindow::QtWindow(const WindowSpec& spec, WindowEvents events)
-    : form_(new FormWidget(spec, std::move(events))) {}
+QtWindow::QtWindow(const WindowSpec& spec, WindowEvents events, std::function<void()> hidden)
+    : form_(new FormWidget(spec, std::move(events))), hidden_(std::move(hidden)) {}
 
 QtWindow::~QtWindow() {
     if (form_) {
@@ -301,8 +308,9 @@ void QtWindow::show() {
 }
 
 void QtWindow::hide() {
-    if (form_) {
-        form_->hide();
+    if (form_ && form_->isVisible()) {
+        form_->hideAndRelease();
+        hidden_();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,10 +12,11 @@ namespace desktop::qt {
 
 class FormWidget;
 
-// A top-level window with its controls, built from its WindowSpec.
+// A top-level window with its controls, built from its WindowSpec. `hidden` is called
+// whenever the window has been hidden.
 class QtWindow final : public Window {
 public:
-    QtWindow(const WindowSpec& spec, WindowEvents events);
+    QtWindow(const WindowSpec& spec, WindowEvents events, std::function<void()> hidden);
     ~QtWindow() override;
 
     void show() override;
@@ -31,6 +33,7 @@ public:
 
 private:
     QPointer<FormWidget> form_;
+    std::function<void()> hidden_;
 };
 
 }  // namespace desktop::qt

@@ -3,6 +3,7 @@
 // The executable's resources and the icons made from them. The executable installs its
 // resource table once at start; LoadIcon then finds an icon by its name.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@
 namespace win16 {
 
 // One icon resource: its name (such as "MAINICON") and its images from the plainest to the
-// richest (a 2-colour and a 16-colour 32x32 image, say). The tray shows the last one.
+// richest (a 2-colour and a 16-colour 32x32 image, say). The tray shows the last one. Where
+// `images` is empty, `make` makes them when the icon is first loaded, so that a resource that
+// is never loaded takes no memory, as it would stay in the executable's file.
 struct IconResource {
     std::string name;
     std::vector<desktop::Image> images;
+    std::function<std::vector<desktop::Image>()> make = {};
 };
 
 // Replaces the resource table of the program. Icons loaded from the previous table stay valid.

@@ -1,5 +1,9 @@
 #include <QFontMetrics>
 #include <QWindow>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "DisplayTest.h"
@@ -67,6 +71,27 @@ QRgb pixel(const QImage& image, QPoint at) {
     return image.pixel(at) | 0xFF000000u;
 }
 
+// The pages of files that this process has mapped now, in KiB.
+long residentFileKiB() {
+    std::ifstream file("/proc/self/status");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string status = text.str();
+    const auto at = status.find("RssFile:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 8);
+}
+
+// Dark pixels inside a control's bounds on the screen, where the window stands at `origin`.
+int darkPixels(const QImage& screen, QPoint origin, const Rect& bounds) {
+    int dark = 0;
+    for (int y = bounds.top; y < bounds.top + bounds.height; ++y) {
+        for (int x = bounds.left; x < bounds.left + bounds.width; ++x) {
+            dark += qGray(pixel(screen, origin + QPoint(x, y))) < 96 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
 TEST_F(WindowTest, AboutWindowIsBorderlessOffTheTaskbarAndDrawnAsDesigned) {
     Recorder recorder;
     const WindowSpec spec = aboutWindow();
@@ -108,16 +133,9 @@ TEST_F(WindowTest, AboutWindowIsBorderlessOffTheTaskbarAndDrawnAsDesigned) {
     // Every label draws dark text on the white panel, inside its own bounds.
     for (std::size_t i = 0; i < spec.controls.size(); ++i) {
         const ControlSpec& c = spec.controls[i];
-        if (c.kind != ControlKind::Label) {
-            continue;
+        if (c.kind == ControlKind::Label) {
+            EXPECT_GT(darkPixels(screen, o, c.bounds), 20) << c.name << " shows no text";
         }
-        int dark = 0;
-        for (int y = c.bounds.top; y < c.bounds.top + c.bounds.height; ++y) {
-            for (int x = c.bounds.left; x < c.bounds.left + c.bounds.width; ++x) {
-                dark += qGray(pixel(screen, o + QPoint(x, y))) < 96 ? 1 : 0;
-            }
-        }
-        EXPECT_GT(dark, 20) << c.name << " shows no text";
     }
 }
 
@@ -145,6 +163,34 @@ TEST_F(WindowTest, ClicksOnTheAboutWindowReachTheControlUnderTheMouse) {
     }
     EXPECT_EQ(recorder.windowClicks, 0) << "the panel covers the whole window";
     EXPECT_TRUE(window->visible()) << "the window itself does nothing on a click";
+}
+
+// Once nothing but the tray would be left on the screen, a hidden window gives up its native
+// window and the process its code pages; the window comes back as it was, with what it was
+// told meanwhile.
+TEST_F(WindowTest, AHiddenWindowLetsGoOfWhatItHeldAndShowsAgainAsItWas) {
+    Recorder recorder;
+    const WindowSpec spec = aboutWindow();
+    auto window = desktop->createWindow(spec, recorder.events());
+    QWidget& widget = showAndWait(*window, "Form1");
+    const long codeShown = residentFileKiB();
+    window->hide();
+    waitUntil(
+        [&] {
+            return !widget.testAttribute(Qt::WA_WState_Created) &&
+                   residentFileKiB() < codeShown - 1024;
+        },
+        "the hidden window's native window and the code pages given back");
+    EXPECT_FALSE(window->visible());
+
+    window->setControlText(2, "Vantrel 3");
+    QWidget& again = showAndWait(*window, "Form1");
+    EXPECT_EQ(&again, &widget);
+    const QImage screen = screenshot("about-window-again");
+    const QPoint o = serverGeometry(widget).topLeft();
+    EXPECT_GT(darkPixels(screen, o, spec.controls[2].bounds), 20) << "Label1 shows no text";
+    clickAndWait(widget, {150, 15}, recorder);
+    EXPECT_EQ(recorder.clicks, std::vector<std::size_t>{2});
 }
 
 TEST_F(WindowTest, HpglWindowCarriesItsCaptionAndSizesItsLabelByItsFont) {
