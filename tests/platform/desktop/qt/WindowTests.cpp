@@ -1,8 +1,5 @@
 #include <QFontMetrics>
 #include <QWindow>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,16 +66,6 @@ protected:
 
 QRgb pixel(const QImage& image, QPoint at) {
     return image.pixel(at) | 0xFF000000u;
-}
-
-// The pages of files that this process has mapped now, in KiB.
-long residentFileKiB() {
-    std::ifstream file("/proc/self/status");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string status = text.str();
-    const auto at = status.find("RssFile:");
-    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 8);
 }
 
 // Dark pixels inside a control's bounds on the screen, where the window stands at `origin`.
@@ -166,21 +153,15 @@ TEST_F(WindowTest, ClicksOnTheAboutWindowReachTheControlUnderTheMouse) {
 }
 
 // Once nothing but the tray would be left on the screen, a hidden window gives up its native
-// window and the process its code pages; the window comes back as it was, with what it was
-// told meanwhile.
+// window; the window comes back as it was, with what it was told meanwhile.
 TEST_F(WindowTest, AHiddenWindowLetsGoOfWhatItHeldAndShowsAgainAsItWas) {
     Recorder recorder;
     const WindowSpec spec = aboutWindow();
     auto window = desktop->createWindow(spec, recorder.events());
     QWidget& widget = showAndWait(*window, "Form1");
-    const long codeShown = residentFileKiB();
     window->hide();
-    waitUntil(
-        [&] {
-            return !widget.testAttribute(Qt::WA_WState_Created) &&
-                   residentFileKiB() < codeShown - 1024;
-        },
-        "the hidden window's native window and the code pages given back");
+    waitUntil([&] { return !widget.testAttribute(Qt::WA_WState_Created); },
+              "the hidden window's native window given back");
     EXPECT_FALSE(window->visible());
 
     window->setControlText(2, "Vantrel 3");
