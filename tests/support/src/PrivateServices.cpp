@@ -50,6 +50,16 @@ std::optional<std::string> watcherProperty(const std::string& address, const std
     return ReadFile(answer);
 }
 
+// Whether the StatusNotifier watcher on the bus at `address` knows of a host; std::nullopt
+// while no watcher answers.
+std::optional<bool> watcherKnowsHost(const std::string& address) {
+    const auto reply = watcherProperty(address, "IsStatusNotifierHostRegistered");
+    if (!reply) {
+        return std::nullopt;
+    }
+    return reply->find("true") != std::string::npos;
+}
+
 }  // namespace
 
 PrivateDisplay::PrivateDisplay(int width, int height) {
@@ -143,7 +153,7 @@ bool PrivateBus::startHost(const std::map<std::string, std::optional<std::string
     std::optional<bool> answer;
     pollFor(
         [&] {
-            answer = askWatcher();
+            answer = watcherKnowsHost(address_);
             return answer.has_value() || !watcher_->running();
         },
         std::chrono::seconds(10));
@@ -174,14 +184,6 @@ std::string PrivateBus::hostLog() const {
 
 bool PrivateBus::hostRegistered() const {
     return HostRegistered(address_);
-}
-
-std::optional<bool> PrivateBus::askWatcher() const {
-    const auto reply = watcherProperty(address_, "IsStatusNotifierHostRegistered");
-    if (!reply) {
-        return std::nullopt;
-    }
-    return reply->find("true") != std::string::npos;
 }
 
 OpenBus::OpenBus(const std::string& type) {
@@ -220,8 +222,7 @@ OpenBus::OpenBus(const std::string& type) {
 OpenBus::~OpenBus() = default;
 
 bool HostRegistered(const std::string& address) {
-    const auto reply = watcherProperty(address, "IsStatusNotifierHostRegistered");
-    return reply && reply->find("true") != std::string::npos;
+    return watcherKnowsHost(address).value_or(false);
 }
 
 std::vector<std::string> RegisteredItems(const std::string& address) {

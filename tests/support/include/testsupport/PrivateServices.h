@@ -74,9 +74,6 @@ public:
     std::string hostLog() const;
 
 private:
-    // Whether the watcher knows of a host; std::nullopt while no watcher answers.
-    std::optional<bool> askWatcher() const;
-
     TempFolder folder_;
     std::unique_ptr<RunningProgram> daemon_;
     std::unique_ptr<RunningProgram> watcher_;
