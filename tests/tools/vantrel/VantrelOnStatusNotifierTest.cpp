@@ -203,10 +203,10 @@ TEST_F(VantrelOnStatusNotifier, ActivateAndContextMenuOpenTheMenuAtTheCursorAndC
     EXPECT_TRUE(RegisteredItems(bus_).empty()) << "the item left with the program";
 }
 
-// The menu object against the dbusmenu specification: the layout of the program's menu, the
+// The menu object as a dbusmenu host reads it: the layout of the program's menu, the
 // properties of items, the checked printer as a toggle, errors for unknown items, and a new
 // layout announced and reported when the menu changed.
-TEST_F(VantrelOnStatusNotifier, ItsMenuObjectAnswersAsTheDBusMenuSpecificationSays) {
+TEST_F(VantrelOnStatusNotifier, ItsMenuObjectAnswersTheCallsOfADBusMenuHost) {
     folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
     folder_.write("windows/win.ini",
                   "[windows]\r\ndevice=Plotter,HPGL,LPT1:\r\n\r\n[Devices]\r\nPlotter=HPGL,"
