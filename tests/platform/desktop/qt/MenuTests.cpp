@@ -136,10 +136,10 @@ protected:
     }
 };
 
+// The pointer comes from just above, so that the menu sees it move onto the point.
 void clickAt(QPoint at) {
     moveMouse(at - QPoint(0, 3));
-    moveMouse(at);
-    runOrFail({"xdotool", "click", "1"});
+    click(at);
 }
 
 // Qt closes every popup when the application turns inactive, and on X11 it turns inactive a
