@@ -40,8 +40,7 @@ protected:
             GTEST_SKIP() << "gnome-shell or its AppIndicator extension is not installed "
                             "(scripts/install-deps installs them)";
         }
-        std::filesystem::create_directories(folder_.path() / "runtime");
-        std::filesystem::permissions(folder_.path() / "runtime", std::filesystem::perms::owner_all);
+        MakeOwnFolder(folder_.path() / "runtime");
         // The shell reads its settings from a key file rather than from dconf.
         folder_.write(
             "home/.config/glib-2.0/settings/keyfile",

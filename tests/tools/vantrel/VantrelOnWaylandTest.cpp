@@ -33,8 +33,7 @@ TEST(VantrelOnWayland, StartsRegistersItsItemAndOpensItsMenuOnActivate) {
         GTEST_SKIP() << "weston is not installed (scripts/install-deps installs it)";
     }
     TempFolder folder;
-    std::filesystem::create_directories(folder.path() / "runtime");
-    std::filesystem::permissions(folder.path() / "runtime", std::filesystem::perms::owner_all);
+    MakeOwnFolder(folder.path() / "runtime");
     const std::string executable = CopyProgramInto(folder, kStillSettings);
     const std::string runtime = folder.file("runtime");
 
