@@ -28,20 +28,14 @@ constexpr int kLateAnswerWithinMsec = 100;
 // How long the first listing waits for what DNS-SD finds; later ones take the last look.
 constexpr std::chrono::milliseconds kFirstLookWithin{500};
 
-// The saved destinations and every queue for which nothing is saved, in CUPS's order. Left
-// out what is saved for a queue that does not exist, it is what CUPS lists for the user: for
-// a queue with saved destinations those (the queue and its instances, spelt as saved), else
-// the queue. Only the saved options are there.
+// The saved destinations (a queue and its instances, spelt as saved, with the saved options
+// only) and every queue for which nothing is saved, in CUPS's order.
 DestinationList withQueues(DestinationList saved, const DestinationList& queues) {
     for (const cups_dest_t& queue : queues) {
-        // Added only where nothing is saved for the queue.
+        // Adds nothing where the queue is saved already.
         saved.count = cupsAddDest(queue.name, nullptr, saved.count, &saved.dests);
     }
     return saved;
-}
-
-const cups_dest_t* queueOf(const cups_dest_t& dest, const Queues& queues) {
-    return cupsGetDest(dest.name, nullptr, queues.list.count, queues.list.dests);
 }
 
 const cups_dest_t* printerNamed(const std::string& name, const DestinationList& list) {
@@ -66,7 +60,7 @@ Queues offered(const Queues& queues, const DestinationList& announced) {
 const cups_dest_t* describedBy(const cups_dest_t& dest, const Queues& all,
                                const DestinationList& announced) {
     const cups_dest_t* announcement = printerNamed(dest.name, announced);
-    return announcement != nullptr ? announcement : queueOf(dest, all);
+    return announcement != nullptr ? announcement : printerNamed(dest.name, all.list);
 }
 
 // A saved option comes first, as libcups merges the queue's attributes under it.
@@ -86,6 +80,7 @@ PrinterList listingOf(const Queues& queues, const DestinationList& announced) {
     PrinterList listing;
     listing.destinations.reserve(static_cast<std::size_t>(all.count));
     for (const cups_dest_t& dest : all) {
+        // What is saved for a queue that no longer exists is not listed, as CUPS does.
         if (const cups_dest_t* printer = describedBy(dest, printers, announced)) {
             listing.destinations.push_back(
                 {fullName(dest), optionOr(dest, *printer, "printer-make-and-model", "Unknown") +
@@ -176,7 +171,7 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
     const DestinationList all = withQueues(readSavedDestinations().list, queues.list);
     const cups_dest_t* found =
         cupsGetDest(chosen.printer.c_str(), chosen.instanceOrNull(), all.count, all.dests);
-    if (found == nullptr || queueOf(*found, queues) == nullptr) {
+    if (found == nullptr || printerNamed(found->name, queues.list) == nullptr) {
         return refused("CUPS lists no destination of that name");
     }
     const std::string spelt = fullName(*found);

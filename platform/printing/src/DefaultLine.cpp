@@ -29,27 +29,26 @@ bool fitsPart(std::string_view part) {
 // whatever else, up to a comment.
 struct Line {
     explicit Line(std::string_view text) {
-        std::string_view content = text.substr(0, text.find('#'));
+        const std::string_view content = text.substr(0, text.find('#'));
         std::size_t at = 0;
-        while (at < content.size() && blank(content[at])) {
-            ++at;
-        }
-        keywordAt = at;
-        while (at < content.size() && !blank(content[at])) {
-            ++at;
-        }
+        const auto skipBlanks = [&] {
+            while (at < content.size() && blank(content[at])) {
+                ++at;
+            }
+        };
+        const auto word = [&] {
+            skipBlanks();
+            const std::size_t from = at;
+            while (at < content.size() && !blank(content[at])) {
+                ++at;
+            }
+            return from;
+        };
+        keywordAt = word();
         keyword = content.substr(keywordAt, at - keywordAt);
-        while (at < content.size() && blank(content[at])) {
-            ++at;
-        }
-        const std::size_t nameAt = at;
-        while (at < content.size() && !blank(content[at])) {
-            ++at;
-        }
+        const std::size_t nameAt = word();
         destination = content.substr(nameAt, at - nameAt);
-        while (at < content.size() && blank(content[at])) {
-            ++at;
-        }
+        skipBlanks();
         holdsMore = at < content.size() || destination.find('/') != std::string_view::npos;
     }
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "SharedListings.h"
+#include "CurrentSharedListing.h"
 
 namespace printing {
 namespace {

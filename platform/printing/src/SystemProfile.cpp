@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "SharedListings.h"
+#include "CurrentSharedListing.h"
 #include "caseatoz/CaseAtoZ.h"
 #include "printing/SystemProfile.h"
 

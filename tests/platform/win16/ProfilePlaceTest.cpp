@@ -200,10 +200,10 @@ TEST_F(ProfilePlace, AFileOnAReadOnlyFileSystemLivesInThePerUserStore) {
     const std::string installed = folder.file("opt/vantrel");
     const std::string settings = installed + "/x.INI";
     fs::create_directories(installed);
+    constexpr int kCannotMount = 77;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        constexpr int kCannotMount = 77;
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("vantrel-test", installed.c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -218,7 +218,7 @@ TEST_F(ProfilePlace, AFileOnAReadOnlyFileSystemLivesInThePerUserStore) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
+    if (WEXITSTATUS(status) == kCannotMount) {
         GTEST_SKIP() << "no read-only mount can be made here";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was refused";
