@@ -1,5 +1,6 @@
 #include "ProgramCopy.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace vantrel_test {
@@ -31,6 +32,27 @@ std::map<std::string, std::optional<std::string>> CupsProgramEnvironment(
             {"VANTREL_TRACE", "1"},
             {"LPDEST", std::nullopt},
             {"PRINTER", std::nullopt}};
+}
+
+std::string MissingXToolsOrScheduler() {
+    if (!std::getenv("VANTREL_DISPLAY_READY") || !std::getenv("VANTREL_TEST_CUPS")) {
+        return "no X tools or no private CUPS scheduler: VANTREL_DISPLAY_READY or "
+               "VANTREL_TEST_CUPS is not set (scripts/test starts them)";
+    }
+    return "";
+}
+
+std::unique_ptr<testsupport::RunningProgram> StartCupsProgramCopy(
+    const testsupport::TempFolder& folder, const std::string& bus, Screen screen,
+    const std::string& name) {
+    auto environment = CupsProgramEnvironment(folder, bus);
+    const bool x11 = screen == Screen::X11;
+    environment["DISPLAY"] = x11 ? std::optional(name) : std::nullopt;
+    environment["WAYLAND_DISPLAY"] = x11 ? std::nullopt : std::optional(name);
+    environment["QT_QPA_PLATFORM"] = x11 ? "xcb" : "wayland";
+    const std::string executable = CopyProgramInto(folder, kStillSettings);
+    return std::make_unique<testsupport::RunningProgram>(
+        testsupport::Launch{executable, environment, folder.file("output.txt")});
 }
 
 }  // namespace vantrel_test

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempFolder.h"
 
 namespace vantrel_test {
@@ -35,5 +37,17 @@ void MakeOwnFolder(const std::filesystem::path& folder);
 // on; a runtime folder of its own (made here). Its display is the caller's to add.
 std::map<std::string, std::optional<std::string>> CupsProgramEnvironment(
     const testsupport::TempFolder& folder, const std::string& bus);
+
+// Why a test on a screen of its own cannot run here: it needs the X tools and the private CUPS
+// scheduler that scripts/test starts. Empty when it can.
+std::string MissingXToolsOrScheduler();
+
+enum class Screen { X11, Wayland };
+
+// A copy of the program with still settings, started with CupsProgramEnvironment on the X
+// display or the Wayland socket that `name` gives; its output goes to output.txt of `folder`.
+std::unique_ptr<testsupport::RunningProgram> StartCupsProgramCopy(
+    const testsupport::TempFolder& folder, const std::string& bus, Screen screen,
+    const std::string& name);
 
 }  // namespace vantrel_test

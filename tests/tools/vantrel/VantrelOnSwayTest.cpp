@@ -47,9 +47,8 @@ protected:
             GTEST_SKIP() << "sway, waybar or setpriv is not installed (scripts/install-deps "
                             "installs them)";
         }
-        if (!std::getenv("VANTREL_DISPLAY_READY") || !std::getenv("VANTREL_TEST_CUPS")) {
-            GTEST_SKIP() << "no X tools or no private CUPS scheduler: VANTREL_DISPLAY_READY or "
-                            "VANTREL_TEST_CUPS is not set (scripts/test starts them)";
+        if (const std::string missing = MissingXToolsOrScheduler(); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         if (::geteuid() != 0) {
             GTEST_SKIP() << "the test runs sway as the user nobody, which takes root";
@@ -103,13 +102,7 @@ protected:
     }
 
     void startProgram() {
-        auto environment = CupsProgramEnvironment(folder_, bus_.address());
-        environment["DISPLAY"] = std::nullopt;
-        environment["WAYLAND_DISPLAY"] = wayland_;
-        environment["QT_QPA_PLATFORM"] = "wayland";
-        const std::string executable = CopyProgramInto(folder_, kStillSettings);
-        program_ = std::make_unique<RunningProgram>(
-            Launch{executable, environment, folder_.file("output.txt")});
+        program_ = StartCupsProgramCopy(folder_, bus_.address(), Screen::Wayland, wayland_);
     }
 
     // The windows that sway shows for the program: their names, from its tree.

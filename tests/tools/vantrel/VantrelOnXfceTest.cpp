@@ -124,9 +124,8 @@ protected:
             GTEST_SKIP() << "xfce4-panel or xfconf is not installed (scripts/install-deps "
                             "installs them)";
         }
-        if (!std::getenv("VANTREL_DISPLAY_READY") || !std::getenv("VANTREL_TEST_CUPS")) {
-            GTEST_SKIP() << "no X tools or no private CUPS scheduler: VANTREL_DISPLAY_READY or "
-                            "VANTREL_TEST_CUPS is not set (scripts/test starts them)";
+        if (const std::string missing = MissingXToolsOrScheduler(); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         folder_.write("panel-home/.config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
                       kPanelSettings);
@@ -163,13 +162,7 @@ protected:
     }
 
     void startProgram() {
-        auto environment = CupsProgramEnvironment(folder_, bus_.address());
-        environment["DISPLAY"] = display_.name();
-        environment["WAYLAND_DISPLAY"] = std::nullopt;
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        const std::string executable = CopyProgramInto(folder_, kStillSettings);
-        program_ = std::make_unique<RunningProgram>(
-            Launch{executable, environment, folder_.file("output.txt")});
+        program_ = StartCupsProgramCopy(folder_, bus_.address(), Screen::X11, display_.name());
     }
 
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
