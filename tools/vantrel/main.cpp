@@ -1,7 +1,7 @@
 // vantrel: the program on this machine's desktop, with the system's printers.
 
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,9 +32,15 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "vantrel " VANTREL_VERSION "\n";
 
+// Through the C library's streams: the C++ ones would start their locales in every run of the
+// program, for a few lines of text.
+bool Write(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
 int Print(std::string_view text) {
-    std::cout << text << std::flush;
-    return std::cout ? 0 : 1;
+    return Write(stdout, text) ? 0 : 1;
 }
 
 // A packager's or a user's first check must work without a display, so the command line is
@@ -50,7 +56,7 @@ std::optional<int> AnswerCommandLine(std::span<char* const> arguments) {
     }
     const std::string complaint = known ? "extra argument '" + std::string(arguments[1]) + "'"
                                         : "unrecognized argument '" + std::string(first) + "'";
-    std::cerr << "vantrel: " << complaint << "\n" << kUsage;
+    Write(stderr, "vantrel: " + complaint + "\n" + std::string(kUsage));
     return kWrongUsage;
 }
 
@@ -78,11 +84,11 @@ int main(int argc, char** argv) {
         screen = std::make_unique<desktop::qt::QtDesktop>(
             desktop::qt::Identity{"vantrel", "Vantrel", VANTREL_APP_ID});
     } catch (const desktop::qt::DisplayUnavailable& error) {
-        std::cerr << "vantrel: " << error.what() << "\n";
+        Write(stderr, "vantrel: " + std::string(error.what()) + "\n");
         return 1;
     }
     if (screen->runsElsewhere()) {
-        std::cerr << "vantrel: already running in this login; it shows its About window\n";
+        Write(stderr, "vantrel: already running in this login; it shows its About window\n");
         return 0;
     }
     desktop::install(std::move(screen));

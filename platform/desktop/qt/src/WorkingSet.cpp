@@ -1,14 +1,13 @@
 #include "WorkingSet.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QFont>
 
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace desktop::qt {
 namespace {
@@ -19,22 +18,19 @@ constexpr std::uintptr_t kStackKept = 16 * 1024;
 // The main thread's stack keeps every page that its deepest call touched, though nothing
 // lives below the frames that are running.
 void trimStackBelow(std::uintptr_t frame) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        if (!line.ends_with("[stack]")) {
-            continue;
-        }
-        std::istringstream fields(line);
-        std::uintptr_t from = 0;
-        std::uintptr_t to = 0;
-        char dash = 0;
-        fields >> std::hex >> from >> dash >> to;
-        if (from + kStackKept < frame && frame < to) {
-            const std::uintptr_t end = (frame - kStackKept) & ~(page - 1);
-            ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
-        }
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) {
         return;
+    }
+    void* lowest = nullptr;
+    std::size_t size = 0;
+    const bool known = ::pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+    ::pthread_attr_destroy(&attributes);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(lowest) + page - 1) & ~(page - 1);
+    if (known && from + kStackKept < frame) {
+        const std::uintptr_t end = (frame - kStackKept) & ~(page - 1);
+        ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
     }
 }
 
