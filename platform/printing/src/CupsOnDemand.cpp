@@ -75,6 +75,12 @@ void CupsOnDemand::startEvent() {
     }
 }
 
+void CupsOnDemand::anticipateEvent() {
+    if (PrinterConfiguration* cups = loaded()) {
+        cups->anticipateEvent();
+    }
+}
+
 PrinterList CupsOnDemand::list() {
     if (PrinterConfiguration* cups = loaded()) {
         return cups->list();

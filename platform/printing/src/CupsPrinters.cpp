@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,10 @@ namespace {
 constexpr int kLateAnswerWithinMsec = 100;
 // How long the first listing waits for what DNS-SD finds; later ones take the last look.
 constexpr std::chrono::milliseconds kFirstLookWithin{500};
+// How old an anticipated answer may be when a listing takes it: the pointer rests on the icon
+// a moment before the click, and a queue added or removed more than this before the click
+// should show as it is.
+constexpr std::chrono::milliseconds kAnticipatedAnswerFor{1000};
 
 // The saved destinations (a queue and its instances, spelt as saved, with the saved options
 // only) and every queue for which nothing is saved, in CUPS's order.
@@ -124,16 +129,62 @@ void keepDefaultQueue(const DestinationList& announced) {
 }  // namespace
 
 CupsPrinters::CupsPrinters() : network_(std::make_unique<NetworkPrinters>(keepDefaultQueue)) {}
-CupsPrinters::~CupsPrinters() = default;
+
+CupsPrinters::~CupsPrinters() {
+    endAnticipation();
+}
 
 void CupsPrinters::startEvent() {
     deadline_ = Clock::now() + kEventBudget;
     listed_.reset();
 }
 
+void CupsPrinters::anticipateEvent() {
+    if (anticipating_.valid() &&
+        anticipating_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    endAnticipation();
+    if (holdsFreshAnticipation()) {
+        return;
+    }
+    anticipating_ = std::async(std::launch::async, [this] {
+        std::string failure;
+        std::optional<Queues> queues = askQueues(failure, Clock::now() + kEventBudget);
+        return Anticipated{queues ? std::make_unique<Queues>(std::move(*queues)) : nullptr,
+                           Clock::now()};
+    });
+}
+
+void CupsPrinters::endAnticipation() {
+    if (anticipating_.valid()) {
+        anticipated_ = anticipating_.get();
+    }
+}
+
+bool CupsPrinters::holdsFreshAnticipation() const {
+    return anticipated_ && Clock::now() - anticipated_->answeredAt <= kAnticipatedAnswerFor;
+}
+
+std::unique_ptr<Queues> CupsPrinters::takeAnticipated() {
+    endAnticipation();
+    std::unique_ptr<Queues> taken;
+    if (holdsFreshAnticipation()) {
+        taken = std::move(anticipated_->queues);
+    }
+    anticipated_.reset();
+    return taken;
+}
+
 PrinterList CupsPrinters::list() {
     std::string failure;
-    std::optional<Queues> queues = askQueues(failure);
+    std::unique_ptr<Queues> anticipated = takeAnticipated();
+    std::optional<Queues> queues;
+    if (anticipated != nullptr) {
+        queues = std::move(*anticipated);
+    } else {
+        queues = askQueues(failure);
+    }
     if (!queues) {
         listed_.reset();
         return {{}, std::nullopt, failure};
@@ -155,6 +206,7 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
         return refused(std::string(overriding->variable) + " names \"" + overriding->name +
                        "\", which CUPS programs take before lpoptions");
     }
+    endAnticipation();
     std::unique_ptr<Queues> asked;
     if (listed_ == nullptr) {
         std::string failure;
@@ -183,7 +235,7 @@ DefaultChange CupsPrinters::makeDefault(std::string_view name) {
     if (printerNamed(chosen.printer, scheduled.list) == nullptr) {
         std::string failure;
         bool kept = false;
-        SchedulerConnection* connection = this->connection(failure, kept);
+        SchedulerConnection* connection = this->connection(failure, kept, *deadline_);
         if (connection == nullptr) {
             return refused(failure);
         }
@@ -200,16 +252,20 @@ std::optional<Queues> CupsPrinters::askQueues(std::string& failure) {
     if (!deadline_) {
         startEvent();
     }
+    return askQueues(failure, *deadline_);
+}
+
+std::optional<Queues> CupsPrinters::askQueues(std::string& failure, Clock::time_point deadline) {
     bool kept = false;
-    SchedulerConnection* connection = this->connection(failure, kept);
+    SchedulerConnection* connection = this->connection(failure, kept, deadline);
     if (connection == nullptr) {
         return std::nullopt;
     }
-    std::optional<Queues> queues = printing::askQueues(*connection, *deadline_);
+    std::optional<Queues> queues = printing::askQueues(*connection, deadline);
     if (!queues && kept && connection->closedUnanswered()) {
         // The scheduler closed the kept connection meanwhile; ask once more, on a new one.
         connection_.reset();
-        return askQueues(failure);
+        return askQueues(failure, deadline);
     }
     if (!queues) {
         failure = connection->failure();
@@ -223,7 +279,8 @@ DestinationList CupsPrinters::announced() {
     return network_->found(std::clamp(left, std::chrono::milliseconds(0), kFirstLookWithin));
 }
 
-SchedulerConnection* CupsPrinters::connection(std::string& failure, bool& kept) {
+SchedulerConnection* CupsPrinters::connection(std::string& failure, bool& kept,
+                                              Clock::time_point deadline) {
     if (connection_ != nullptr && connection_->silent()) {
         if (!connection_->heardWithin(kLateAnswerWithinMsec)) {
             failure = connection_->failure();
@@ -233,7 +290,7 @@ SchedulerConnection* CupsPrinters::connection(std::string& failure, bool& kept) 
     }
     kept = connection_ != nullptr && connection_->reusable();
     if (!kept) {
-        connection_ = std::make_unique<SchedulerConnection>(*deadline_);
+        connection_ = std::make_unique<SchedulerConnection>(deadline);
         if (!connection_->connected()) {
             failure = connection_->failure();
             connection_.reset();

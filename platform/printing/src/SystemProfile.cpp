@@ -134,4 +134,8 @@ bool SystemProfile::write(std::string_view section, std::string_view key, std::s
     return change.made;
 }
 
+void SystemProfile::anticipateEvent() {
+    configuration_->anticipateEvent();
+}
+
 }  // namespace printing

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "printing/SystemPrinters.h"
 #include "win16/Resources.h"
 #include "win16/Windows.h"
 #include "win32/SixteenBitSide.h"
@@ -26,6 +27,11 @@ void connectWin32() {
         return PostMessage(window, message, wParam, lParam) != FALSE;
     };
     side.iconPicture = [](std::uint16_t icon) { return IconPicture(icon); };
+    side.pointerOverTrayIcon = [] {
+        if (printing::SystemProfile* printers = printing::systemPrinters()) {
+            printers->anticipateEvent();
+        }
+    };
     win32::ConnectSixteenBitSide(std::move(side));
     connected() = true;
 }

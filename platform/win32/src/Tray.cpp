@@ -98,6 +98,10 @@ std::uint16_t mouseMessage(desktop::MouseButton button, desktop::TrayAction acti
 desktop::TrayEvents eventsFor(TrayKey key) {
     desktop::TrayEvents events;
     events.mouse = [key](desktop::MouseButton button, desktop::TrayAction action) {
+        const auto& hovered = detail::sixteenBitSide().pointerOverTrayIcon;
+        if (action == desktop::TrayAction::Move && hovered) {
+            hovered();
+        }
         auto found = trayIcons().find(key);
         const auto& post = detail::sixteenBitSide().postMessage;
         if (found == trayIcons().end() || !found->second.hasCallback || !post) {

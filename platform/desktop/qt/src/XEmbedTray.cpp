@@ -122,6 +122,9 @@ protected:
         report(*event, TrayAction::DoubleClick);
     }
     void mouseMoveEvent(QMouseEvent*) override { mouse_(MouseButton::Left, TrayAction::Move); }
+    // Coming onto the icon is a move too: Qt reports no motion where the pointer comes back to
+    // the place where Qt last saw it, as when it left the icon onto another program's window.
+    void enterEvent(QEnterEvent*) override { mouse_(MouseButton::Left, TrayAction::Move); }
 
 private:
     static constexpr int kStartSize = 22;

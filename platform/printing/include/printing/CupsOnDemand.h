@@ -21,6 +21,7 @@ public:
     explicit CupsOnDemand(std::string module);
 
     void startEvent() override;
+    void anticipateEvent() override;
     PrinterList list() override;
     DefaultChange makeDefault(std::string_view name) override;
 

@@ -36,6 +36,9 @@ public:
     // The handling of one event begins: the calls until the next share one time budget, and a
     // change of the default may take what the last listing found.
     virtual void startEvent() {}
+    // The pointer rests on the tray icon, so an event that lists the printers is likely soon:
+    // a configuration that must ask a slow system may ask it now, for that event's listing.
+    virtual void anticipateEvent() {}
     virtual PrinterList list() = 0;
     // Refused when the system refused, or when the change would not take effect.
     virtual DefaultChange makeDefault(std::string_view name) = 0;

@@ -37,6 +37,9 @@ public:
     // [Devices] is never written.
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
+    // The pointer rests on the tray icon: the configuration may begin the next listing now.
+    void anticipateEvent();
+
 private:
     // What the configuration lists now, or what it listed earlier in the same shared listing.
     PrinterList listing();

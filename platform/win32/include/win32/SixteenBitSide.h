@@ -23,6 +23,8 @@ struct SixteenBitSide {
         postMessage;
     // The picture of a 16-bit icon handle, named after its resource; empty for no icon.
     std::function<desktop::Image(std::uint16_t icon)> iconPicture;
+    // The pointer moved over one of the program's tray icons, so a click on it may come soon.
+    std::function<void()> pointerOverTrayIcon;
 };
 
 void ConnectSixteenBitSide(SixteenBitSide);

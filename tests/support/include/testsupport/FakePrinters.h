@@ -19,6 +19,7 @@ struct FakePrinterState {
     std::vector<std::string> madeDefault;
     int listings = 0;  // how often the system was asked for its printers
     int events = 0;    // how many events began
+    int anticipations = 0;
 };
 
 class FakePrinters final : public printing::PrinterConfiguration {
@@ -26,6 +27,7 @@ public:
     explicit FakePrinters(std::shared_ptr<FakePrinterState> state) : state_(std::move(state)) {}
 
     void startEvent() override { ++state_->events; }
+    void anticipateEvent() override { ++state_->anticipations; }
     printing::PrinterList list() override {
         ++state_->listings;
         return {state_->destinations, state_->defaultName, state_->failure};

@@ -8,6 +8,7 @@
 // the queues, as CUPS programs list them.
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ public:
 
     // Until the first, the first call starts one.
     void startEvent() override;
+    // Asks the scheduler for its queues on a thread of its own, within an event's budget from
+    // now, unless it is asking already or an answer from the last second is held: the next
+    // listing takes that answer in place of asking when it came at most a second before.
+    // Until the thread ends, a listing or a change waits for it.
+    void anticipateEvent() override;
     // From one request to the scheduler and the last look on the network: the scheduler's
     // first 1000 queues (a line on standard error says how many more it named), the printers
     // that DNS-SD finds (one item for a printer that is both) and the instances saved in
@@ -49,11 +55,23 @@ public:
     DefaultChange makeDefault(std::string_view name) override;
 
 private:
-    std::optional<Queues> askQueues(std::string& failure);
-    DestinationList announced();
-    SchedulerConnection* connection(std::string& failure, bool& kept);
+    using Clock = std::chrono::steady_clock;
 
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
+    // What an anticipation found: null queues when the scheduler did not answer.
+    struct Anticipated {
+        std::unique_ptr<Queues> queues;
+        Clock::time_point answeredAt;
+    };
+
+    std::optional<Queues> askQueues(std::string& failure);
+    std::optional<Queues> askQueues(std::string& failure, Clock::time_point deadline);
+    void endAnticipation();
+    bool holdsFreshAnticipation() const;
+    std::unique_ptr<Queues> takeAnticipated();
+    DestinationList announced();
+    SchedulerConnection* connection(std::string& failure, bool& kept, Clock::time_point deadline);
+
+    std::optional<Clock::time_point> deadline_;
     // Kept from one event to the next: also when its request went unanswered, since until
     // something comes on it the scheduler is taken to be silent still.
     std::unique_ptr<SchedulerConnection> connection_;
@@ -63,6 +81,9 @@ private:
     // Looks on the network while the program waits; while the user's default is a printer
     // found there, it also has its queue made again whenever the scheduler took it away.
     std::unique_ptr<NetworkPrinters> network_;
+    // While it runs, nothing else uses connection_.
+    std::future<Anticipated> anticipating_;
+    std::optional<Anticipated> anticipated_;  // until a listing takes it
 };
 
 }  // namespace printing
