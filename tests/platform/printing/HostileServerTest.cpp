@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CupsTestSupport.h"
 #include "FakeIppServer.h"
 #include "printing/CupsOnDemand.h"
+#include "printing/CupsPrinters.h"
 #include "printing/SharedListing.h"
 #include "printing/SystemProfile.h"
 #include "testsupport/ScopedEnvironment.h"
@@ -81,6 +83,15 @@ Choice choose(SystemProfile& profile, const std::string& printer) {
     return {made, testing::internal::GetCapturedStderr(), Clock::now() - start};
 }
 
+// Whether the server has been asked `count` times, waiting for it within kBound.
+bool askedTimes(const FakeIppServer& server, int count) {
+    const auto until = Clock::now() + kBound;
+    while (server.requests() < count && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return server.requests() >= count;
+}
+
 std::vector<std::string> numbered(int count) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
@@ -127,34 +138,42 @@ TEST_F(HostileServerTest, EveryFaultEndsInTimeWithTheUsersDefaultKept) {
         {"100,000 printers", IppFault::None, numbered(100000), 1000, "P000999", ""},
     };
     for (const auto& c : cases) {
-        home_.write(".cups/lpoptions", kSaved);
-        FakeIppServer server(c.printers);
-        server.setFault(c.fault);
-        use(server);
-        onNewThread([&] {
-            // Traces are kept for each thread.
-            SCOPED_TRACE(c.what);
-            SystemProfile profile(std::make_unique<printing::CupsOnDemand>());
-            testing::internal::CaptureStderr();
-            const Click seen = click(profile);
-            const std::string toldAtClick = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(seen.printers.size(), c.listed);
-            EXPECT_LT(seen.took, kBound) << "the click";
-            if (c.listed == 1000) {
-                EXPECT_THAT(toldAtClick,
-                            HasSubstr("names 99000 printers more than the 1000 listed"));
-            }
+        // The pointer on the icon before the click begins the listing; the events end as
+        // they would without.
+        for (const bool anticipated : {false, true}) {
+            home_.write(".cups/lpoptions", kSaved);
+            FakeIppServer server(c.printers);
+            server.setFault(c.fault);
+            use(server);
+            onNewThread([&] {
+                // Traces are kept for each thread.
+                SCOPED_TRACE(c.what);
+                SCOPED_TRACE(anticipated ? "anticipated" : "not anticipated");
+                SystemProfile profile(std::make_unique<printing::CupsOnDemand>());
+                if (anticipated) {
+                    profile.anticipateEvent();
+                }
+                testing::internal::CaptureStderr();
+                const Click seen = click(profile);
+                const std::string toldAtClick = testing::internal::GetCapturedStderr();
+                EXPECT_EQ(seen.printers.size(), c.listed);
+                EXPECT_LT(seen.took, kBound) << "the click";
+                if (c.listed == 1000) {
+                    EXPECT_THAT(toldAtClick,
+                                HasSubstr("names 99000 printers more than the 1000 listed"));
+                }
 
-            const Choice choice = choose(profile, c.chosen);
-            EXPECT_LT(choice.took, kBound) << "the choice";
-            EXPECT_EQ(choice.made, c.said.empty()) << choice.said;
-            if (choice.made) {
-                EXPECT_THAT(lpoptions(), HasSubstr("Default " + c.chosen + "\n"));
-            } else {
-                EXPECT_THAT(choice.said, HasSubstr(c.said));
-                EXPECT_EQ(lpoptions(), kSaved);
-            }
-        });
+                const Choice choice = choose(profile, c.chosen);
+                EXPECT_LT(choice.took, kBound) << "the choice";
+                EXPECT_EQ(choice.made, c.said.empty()) << choice.said;
+                if (choice.made) {
+                    EXPECT_THAT(lpoptions(), HasSubstr("Default " + c.chosen + "\n"));
+                } else {
+                    EXPECT_THAT(choice.said, HasSubstr(c.said));
+                    EXPECT_EQ(lpoptions(), kSaved);
+                }
+            });
+        }
     }
 }
 
@@ -199,6 +218,52 @@ TEST_F(HostileServerTest, AClickAndAChoiceTakeOneRequestOnAKeptConnection) {
     });
     EXPECT_LE(choice.connections, command.connections) << "lpoptions -d";
     EXPECT_LE(choice.requests, command.requests) << "lpoptions -d";
+}
+
+TEST_F(HostileServerTest, AListingTakesTheAnticipatedAnswerOnceWhileItIsFresh) {
+    FakeIppServer server;
+    use(server);
+    const std::vector<std::string> three = {"Alpha", "beta", "Gamma"};
+    onNewThread([&] {
+        SystemProfile profile(std::make_unique<printing::CupsOnDemand>());
+        // Moves of the pointer while the answer comes and after it came.
+        for (int move = 0; move < 20; ++move) {
+            profile.anticipateEvent();
+        }
+        ASSERT_TRUE(askedTimes(server, 1));
+        for (int move = 0; move < 20; ++move) {
+            profile.anticipateEvent();
+        }
+        home_.write(".cups/lpoptions", "Default Gamma\n");
+        const Click seen = click(profile);
+        EXPECT_EQ(seen.printers, three);
+        EXPECT_EQ(seen.device, "Gamma,Fake Printer,file:/dev/null") << "the default of now";
+        EXPECT_EQ(server.requests(), 1) << "the click asked nothing of its own";
+        EXPECT_EQ(click(profile).printers, three);
+        EXPECT_EQ(server.requests(), 2) << "an answer is taken once";
+
+        profile.anticipateEvent();
+        ASSERT_TRUE(askedTimes(server, 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(click(profile).printers, three);
+        EXPECT_EQ(server.requests(), 4) << "an answer older than a second is not taken";
+    });
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(HostileServerTest, AChangeRightAfterAnAnticipationWaitsForIt) {
+    FakeIppServer server;
+    use(server);
+    onNewThread([] {
+        printing::CupsPrinters printers;
+        printers.anticipateEvent();
+        printers.startEvent();
+        const printing::DefaultChange change = printers.makeDefault("Gamma");
+        EXPECT_TRUE(change.made) << change.refusal;
+    });
+    EXPECT_THAT(lpoptions(), HasSubstr("Default Gamma\n"));
+    EXPECT_EQ(server.connections(), 1) << "the change asks on the anticipation's connection";
+    EXPECT_EQ(server.requests(), 2);
 }
 
 // The first silence costs the event its budget; while the server stays silent, later events

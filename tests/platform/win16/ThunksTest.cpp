@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "printing/SystemPrinters.h"
 #include "testsupport/FakeDesktop.h"
+#include "testsupport/FakePrinters.h"
 #include "win16/Error.h"
 #include "win16/GlobalMemory.h"
 #include "win16/Modules.h"
@@ -29,6 +31,7 @@ protected:
     void TearDown() override {
         win16::testing::Reset();
         win32::testing::Reset();
+        printing::uninstallSystemPrinters();
     }
 
     FARPROC kernelExport(const char* name) {
@@ -220,6 +223,15 @@ TEST_F(Thunks, TheTrayReachedThroughTheThunksPostsToThe16BitWindow) {
     EXPECT_TRUE(callbacks.empty()) << "the callback is posted, not sent";
     DispatchPendingMessages();
     EXPECT_EQ(callbacks, (std::vector<std::pair<WPARAM, LPARAM>>{{0, WM_RBUTTONUP}}));
+
+    // The pointer over the icon lets the printer configuration begin the next listing.
+    auto printers = std::make_shared<testsupport::FakePrinterState>();
+    printing::installSystemPrinters(std::make_unique<testsupport::FakePrinters>(printers));
+    desktop->trays[0]->events.mouse(desktop::MouseButton::Left, desktop::TrayAction::Move);
+    EXPECT_EQ(printers->anticipations, 1);
+    EXPECT_EQ(printers->listings, 0);
+    DispatchPendingMessages();
+    EXPECT_EQ(callbacks.back(), (std::pair<WPARAM, LPARAM>{0, WM_MOUSEMOVE}));
     FreeAlias(data);
 }
 
