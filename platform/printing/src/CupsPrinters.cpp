@@ -166,11 +166,11 @@ bool CupsPrinters::holdsFreshAnticipation() const {
     return anticipated_ && Clock::now() - anticipated_->answeredAt <= kAnticipatedAnswerFor;
 }
 
-std::unique_ptr<Queues> CupsPrinters::takeAnticipated() {
+std::optional<Queues> CupsPrinters::takeAnticipated() {
     endAnticipation();
-    std::unique_ptr<Queues> taken;
-    if (holdsFreshAnticipation()) {
-        taken = std::move(anticipated_->queues);
+    std::optional<Queues> taken;
+    if (holdsFreshAnticipation() && anticipated_->queues != nullptr) {
+        taken = std::move(*anticipated_->queues);
     }
     anticipated_.reset();
     return taken;
@@ -178,11 +178,8 @@ std::unique_ptr<Queues> CupsPrinters::takeAnticipated() {
 
 PrinterList CupsPrinters::list() {
     std::string failure;
-    std::unique_ptr<Queues> anticipated = takeAnticipated();
-    std::optional<Queues> queues;
-    if (anticipated != nullptr) {
-        queues = std::move(*anticipated);
-    } else {
+    std::optional<Queues> queues = takeAnticipated();
+    if (!queues) {
         queues = askQueues(failure);
     }
     if (!queues) {

@@ -33,9 +33,9 @@ public:
     // Until the first, the first call starts one.
     void startEvent() override;
     // Asks the scheduler for its queues on a thread of its own, within an event's budget from
-    // now, unless it is asking already or an answer from the last second is held: the next
-    // listing takes that answer in place of asking when it came at most a second before.
-    // Until the thread ends, a listing or a change waits for it.
+    // now, unless it is asking already or holds an answer of the last second. The next
+    // listing takes an answer of the last second in place of asking; until the thread ends,
+    // a listing or a change waits for it.
     void anticipateEvent() override;
     // From one request to the scheduler and the last look on the network: the scheduler's
     // first 1000 queues (a line on standard error says how many more it named), the printers
@@ -67,7 +67,7 @@ private:
     std::optional<Queues> askQueues(std::string& failure, Clock::time_point deadline);
     void endAnticipation();
     bool holdsFreshAnticipation() const;
-    std::unique_ptr<Queues> takeAnticipated();
+    std::optional<Queues> takeAnticipated();
     DestinationList announced();
     SchedulerConnection* connection(std::string& failure, bool& kept, Clock::time_point deadline);
 
