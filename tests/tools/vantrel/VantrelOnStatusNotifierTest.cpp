@@ -124,6 +124,17 @@ protected:
                                                     folder_.file("output.txt")});
     }
 
+    // Another start of the program on the same bus, while the first runs: its exit status,
+    // with what it said in second.txt.
+    std::optional<int> startAgain() {
+        RunningProgram second(Launch{executable_,
+                                     {{"VANTREL_WINDIR", folder_.file("windows")},
+                                      {"VANTREL_PRINTERS", "file"},
+                                      {"DBUS_SESSION_BUS_ADDRESS", bus_}},
+                                     folder_.file("second.txt")});
+        return second.waitForExit(std::chrono::seconds(10));
+    }
+
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
     std::vector<std::string> items() const { return testsupport::ItemsOf(bus_, program_->pid()); }
 
@@ -359,12 +370,7 @@ TEST_F(VantrelOnStatusNotifier, ASecondStartShowsTheFirstsAboutWindowEndsWithZer
     };
     ASSERT_TRUE(waitUntil([&] { return !aboutShown(); }, "the splash gone"));
 
-    RunningProgram second(Launch{executable_,
-                                 {{"VANTREL_WINDIR", folder_.file("windows")},
-                                  {"VANTREL_PRINTERS", "file"},
-                                  {"DBUS_SESSION_BUS_ADDRESS", bus_}},
-                                 folder_.file("second.txt")});
-    const auto status = second.waitForExit(std::chrono::seconds(10));
+    const auto status = startAgain();
     ASSERT_TRUE(status) << "the second start still runs after 10 s";
     EXPECT_EQ(*status, 0) << ReadFile(folder_.file("second.txt"));
     EXPECT_TRUE(waitUntil(aboutShown, "the first start's About window shown"));
@@ -380,12 +386,7 @@ TEST_F(VantrelOnStatusNotifier, ASecondStartThatTheFirstDoesNotAnswerSaysSoAndFa
     waitForItem();
     ASSERT_EQ(::kill(program_->pid(), SIGSTOP), 0);
 
-    RunningProgram second(Launch{executable_,
-                                 {{"VANTREL_WINDIR", folder_.file("windows")},
-                                  {"VANTREL_PRINTERS", "file"},
-                                  {"DBUS_SESSION_BUS_ADDRESS", bus_}},
-                                 folder_.file("second.txt")});
-    const auto status = second.waitForExit(std::chrono::seconds(10));
+    const auto status = startAgain();
     ::kill(program_->pid(), SIGCONT);
     ASSERT_TRUE(status) << "the second start still runs after 10 s";
     const std::string said = ReadFile(folder_.file("second.txt"));
