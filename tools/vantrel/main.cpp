@@ -87,7 +87,14 @@ int main(int argc, char** argv) {
         Write(stderr, "vantrel: " + std::string(error.what()) + "\n");
         return 1;
     }
-    if (screen->runsElsewhere()) {
+    if (const auto running = screen->runsElsewhere()) {
+        if (!running->unanswered.empty()) {
+            Write(stderr,
+                  "vantrel: already running in this login, but it did not show its About "
+                  "window: " +
+                      running->unanswered + "\n");
+            return 1;
+        }
         Write(stderr, "vantrel: already running in this login; it shows its About window\n");
         return 0;
     }

@@ -4,6 +4,7 @@
 // the item's own properties and methods, and the X tools.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +122,17 @@ protected:
                                                      {"PRINTER", std::nullopt},
                                                      {"DBUS_SESSION_BUS_ADDRESS", bus}},
                                                     folder_.file("output.txt")});
+    }
+
+    // Another start of the program on the same bus, while the first runs: its exit status,
+    // with what it said in second.txt.
+    std::optional<int> startAgain() {
+        RunningProgram second(Launch{executable_,
+                                     {{"VANTREL_WINDIR", folder_.file("windows")},
+                                      {"VANTREL_PRINTERS", "file"},
+                                      {"DBUS_SESSION_BUS_ADDRESS", bus_}},
+                                     folder_.file("second.txt")});
+        return second.waitForExit(std::chrono::seconds(10));
     }
 
     std::string output() const { return ReadFile(folder_.file("output.txt")); }
@@ -358,16 +370,29 @@ TEST_F(VantrelOnStatusNotifier, ASecondStartShowsTheFirstsAboutWindowEndsWithZer
     };
     ASSERT_TRUE(waitUntil([&] { return !aboutShown(); }, "the splash gone"));
 
-    RunningProgram second(Launch{executable_,
-                                 {{"VANTREL_WINDIR", folder_.file("windows")},
-                                  {"VANTREL_PRINTERS", "file"},
-                                  {"DBUS_SESSION_BUS_ADDRESS", bus_}},
-                                 folder_.file("second.txt")});
-    const auto status = second.waitForExit(std::chrono::seconds(10));
+    const auto status = startAgain();
     ASSERT_TRUE(status) << "the second start still runs after 10 s";
     EXPECT_EQ(*status, 0) << ReadFile(folder_.file("second.txt"));
     EXPECT_TRUE(waitUntil(aboutShown, "the first start's About window shown"));
     EXPECT_EQ(RegisteredItems(bus_).size(), 1u);
+    EXPECT_TRUE(program_->running());
+}
+
+// A first start that hangs cannot show itself: the second start says so and fails, rather than
+// claim that the About window is shown.
+TEST_F(VantrelOnStatusNotifier, ASecondStartThatTheFirstDoesNotAnswerSaysSoAndFails) {
+    folder_.write("bin/vantrel.INI", kSettingsWithoutDateIcon);
+    start(std::getenv("VANTREL_TEST_SNI_BUS"));
+    waitForItem();
+    ASSERT_EQ(::kill(program_->pid(), SIGSTOP), 0);
+
+    const auto status = startAgain();
+    ::kill(program_->pid(), SIGCONT);
+    ASSERT_TRUE(status) << "the second start still runs after 10 s";
+    const std::string said = ReadFile(folder_.file("second.txt"));
+    EXPECT_EQ(*status, 1) << said;
+    EXPECT_NE(said.find("did not show its About window: no answer within 2 s"), std::string::npos)
+        << said;
     EXPECT_TRUE(program_->running());
 }
 

@@ -22,7 +22,7 @@ LoginInstance::~LoginInstance() {
     }
 }
 
-bool LoginInstance::runsElsewhere() {
+bool LoginInstance::runsElsewhere(QString& unanswered) {
     if (!bus_.isConnected() || !bus_.interface()) {
         return false;
     }
@@ -39,7 +39,12 @@ bool LoginInstance::runsElsewhere() {
     QDBusMessage activate = QDBusMessage::createMethodCall(
         id_, path_, QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     activate << QVariantMap();
-    bus_.call(activate, QDBus::Block, kAnswerTimeoutMs);
+    const QDBusMessage reply = bus_.call(activate, QDBus::Block, kAnswerTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        unanswered = reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+                         ? QStringLiteral("no answer within %1 s").arg(kAnswerTimeoutMs / 1000)
+                         : reply.errorMessage();
+    }
     return true;
 }
 

@@ -23,9 +23,9 @@ public:
     LoginInstance(const LoginInstance&) = delete;
     LoginInstance& operator=(const LoginInstance&) = delete;
 
-    // Whether another start owns the name; it was asked to show itself then. Without a
-    // session bus every start runs on its own.
-    bool runsElsewhere();
+    // Whether another start owns the name; it was asked to show itself then, and `unanswered`
+    // says why it did not, or stays empty. Without a session bus every start runs on its own.
+    bool runsElsewhere(QString& unanswered);
 
     void setReopenHandler(std::function<void()> reopen) { reopen_ = std::move(reopen); }
 

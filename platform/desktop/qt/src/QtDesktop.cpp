@@ -213,9 +213,9 @@ void QtDesktop::setEndSessionHandler(std::function<bool()> query) {
     state_->endSession = std::move(query);
 }
 
-bool QtDesktop::runsElsewhere() {
+std::optional<QtDesktop::RunningElsewhere> QtDesktop::runsElsewhere() {
     if (state_->identity.desktopFile.empty() || state_->login) {
-        return false;
+        return std::nullopt;
     }
     state_->login = std::make_unique<LoginInstance>(toQString(state_->identity.desktopFile));
     state_->login->setReopenHandler([state = state_.get()] {
@@ -223,7 +223,11 @@ bool QtDesktop::runsElsewhere() {
             reopen();
         }
     });
-    return state_->login->runsElsewhere();
+    QString unanswered;
+    if (!state_->login->runsElsewhere(unanswered)) {
+        return std::nullopt;
+    }
+    return RunningElsewhere{unanswered.toStdString()};
 }
 
 void QtDesktop::setReopenHandler(std::function<void()> reopen) {

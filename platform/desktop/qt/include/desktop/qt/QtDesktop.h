@@ -3,6 +3,7 @@
 // The desktop on a real screen through Qt 6 Widgets. The header keeps Qt out of its users.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -34,10 +35,13 @@ public:
     QtDesktop(const QtDesktop&) = delete;
     QtDesktop& operator=(const QtDesktop&) = delete;
 
-    // One program per login: whether another start of the program (of the same desktop file)
-    // runs on this session bus; it was asked to show itself then. Asked once, before the
-    // program starts; a start that runs answers the later ones through setReopenHandler.
-    bool runsElsewhere();
+    // One program per login: another start of the program (of the same desktop file) that runs
+    // on this session bus, which was asked to show itself then. Asked once, before the program
+    // starts; a start that runs answers the later ones through setReopenHandler.
+    struct RunningElsewhere {
+        std::string unanswered;  // why it did not show itself; empty when it did
+    };
+    std::optional<RunningElsewhere> runsElsewhere();
 
     std::chrono::milliseconds now() const override;
     CivilTime localTime() const override;
