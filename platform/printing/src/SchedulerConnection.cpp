@@ -46,7 +46,8 @@ SchedulerConnection::SchedulerConnection(Clock::time_point deadline)
     // A tray program has no terminal to ask on; without a callback libcups would read one.
     cupsSetPasswordCB2(neverAskPassword, nullptr);
     const int msec = millisecondsUntil(deadline);
-    if (msec > 0) {
+    spent_ = msec <= 0;
+    if (!spent_) {
         http_ = httpConnect2(server_.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              msec, nullptr);
     }
@@ -179,7 +180,7 @@ bool SchedulerConnection::heardWithin(int msec) const {
 
 std::string SchedulerConnection::failure(std::chrono::milliseconds budget) const {
     const std::string scheduler = "the scheduler at " + server_;
-    if (http_ == nullptr) {
+    if (http_ == nullptr && !spent_) {
         // libcups tells every failed connection as "Host is down", which says nothing more.
         return "cannot connect to " + scheduler;
     }

@@ -68,7 +68,7 @@ private:
     bool silent_ = false;
     bool cut_ = false;     // the answer still came when the deadline had passed
     bool broken_ = false;  // a request came to nothing on it
-    bool spent_ = false;   // the last request found no time left to go out
+    bool spent_ = false;   // the connection or its last request found no time left
     int error_ = 0;        // the system's error number of a failed connection
     std::string refusal_;  // what the scheduler said against the last request asked
 };

@@ -266,6 +266,22 @@ TEST_F(HostileServerTest, AChangeRightAfterAnAnticipationWaitsForIt) {
     EXPECT_EQ(server.requests(), 2);
 }
 
+// The anticipation's answer is cut off after the next event's budget has run out; the listing
+// then says so, not that it could not connect.
+TEST_F(HostileServerTest, AListingAfterACutOffAnticipationSaysThatTheTimeRanOut) {
+    FakeIppServer server;
+    server.setFault(IppFault::Drip);
+    use(server);
+    const printing::PrinterList listing = onNewThread([] {
+        printing::CupsPrinters printers;
+        printers.anticipateEvent();
+        printers.startEvent();
+        return printers.list();
+    });
+    EXPECT_TRUE(listing.destinations.empty());
+    EXPECT_THAT(listing.failure, HasSubstr("did not answer within 1.5 s"));
+}
+
 // The first silence costs the event its budget; while the server stays silent, later events
 // give up within a small part of that.
 TEST_F(HostileServerTest, AfterOneSilenceLaterEventsGiveUpAtOnce) {
