@@ -17,9 +17,9 @@ struct FakePrinterState {
     std::string failure;  // the list's, when the system could not be asked
     bool refuses = false;
     std::vector<std::string> madeDefault;
-    int listings = 0;  // how often the system was asked for its printers
-    int events = 0;    // how many events began
-    int anticipations = 0;
+    int listings = 0;       // how often the system was asked for its printers
+    int events = 0;         // how many events began
+    int anticipations = 0;  // how often an event was anticipated
 };
 
 class FakePrinters final : public printing::PrinterConfiguration {
