@@ -152,6 +152,15 @@ void installCups() {
 
 void nothing(int) {}
 
+// How long a user's pointer rests on the tray icon before the click, at the least.
+constexpr auto kPointerRest = std::chrono::milliseconds(150);
+
+// The pointer comes onto the icon, and the click follows once it has come to rest.
+void pointerRestsOnTheIcon() {
+    printing::systemPrinters()->anticipateEvent();
+    std::this_thread::sleep_for(kPointerRest);
+}
+
 // A choice alternates between the first and the last queue, so that each changes the default.
 std::function<void(int)> choosing(int queues, const std::function<void(const std::string&)>& how) {
     return [queues, how](int run) { how(run % 2 == 0 ? queueName(1) : queueName(queues)); };
@@ -176,6 +185,14 @@ void acrossAWan(const Options& options, const std::filesystem::path& home) {
             [](int) {
                 installCups();
                 ClickEvent();
+            },
+            [](int) { ClickEvent(); }),
+        measure(
+            "later click, icon hovered first", runs, &proxy,
+            [](int) {
+                installCups();
+                ClickEvent();
+                pointerRestsOnTheIcon();
             },
             [](int) { ClickEvent(); }),
         measure(
