@@ -1,12 +1,16 @@
 // The floor of the desktop benchmark: the least a tray program on Qt 6 Widgets can be, an
-// icon with a menu of ten items that opens when the icon is clicked.
+// icon with a menu of ten items that opens when the icon is clicked. Built with
+// MINIMAL_TRAY_SPLASH, it also shows three lines of text for a second at its start, as a splash
+// does, to tell what drawing text once costs an idle program.
 
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -29,5 +33,11 @@ int main(int argc, char** argv) {
                          }
                      });
     icon.show();
+#if defined(MINIMAL_TRAY_SPLASH)
+    QLabel splash(QStringLiteral("Vantrel + HPGL fixer\n(c) The Vantrel authors\nVersion 2.00"));
+    splash.setWindowFlags(Qt::SplashScreen);
+    splash.show();
+    QTimer::singleShot(1000, &splash, &QLabel::hide);
+#endif
     return application.exec();
 }
