@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "testsupport/AcceptLoop.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -78,20 +80,12 @@ DelayingProxy::~DelayingProxy() {
 
 void DelayingProxy::acceptConnections() {
     const sockaddr_un target = addressOf(scheduler_);
-    while (!stopping_) {
-        pollfd watched{listener_, POLLIN, 0};
-        if (::poll(&watched, 1, kPollMsec) <= 0) {
-            continue;
-        }
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            continue;
-        }
+    testsupport::AcceptUntilStopped(listener_, stopping_, [&](int client) {
         const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::connect(server, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
             ::close(client);
             ::close(server);
-            continue;
+            return;
         }
         ++connections_;
         const std::lock_guard lock(mutex_);
@@ -99,7 +93,7 @@ void DelayingProxy::acceptConnections() {
         sockets_.push_back(server);
         pumps_.emplace_back([this, client, server] { pump(client, server, true); });
         pumps_.emplace_back([this, client, server] { pump(server, client, false); });
-    }
+    });
 }
 
 // Each piece goes on half a round trip after it came, by a thread of its own so that what

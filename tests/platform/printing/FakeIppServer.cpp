@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "testsupport/AcceptLoop.h"
+
 namespace {
 
 constexpr int kPollMsec = 20;
@@ -90,20 +92,12 @@ std::string FakeIppServer::address() const {
 }
 
 void FakeIppServer::acceptConnections() {
-    while (!stopping_) {
-        pollfd watched{listener_, POLLIN, 0};
-        if (::poll(&watched, 1, kPollMsec) <= 0) {
-            continue;
-        }
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            continue;
-        }
+    testsupport::AcceptUntilStopped(listener_, stopping_, [this](int client) {
         ++connections_;
         const std::lock_guard lock(mutex_);
         clients_.push_back(client);
         servers_.emplace_back([this, client] { serve(client); });
-    }
+    });
 }
 
 void FakeIppServer::serve(int client) {
