@@ -142,13 +142,24 @@ TEST_F(VantrelOnGnomeShell, TheExtensionKeepsTheIconAndDrawsTheMenuAtItWhereACho
     ASSERT_TRUE(waitUntil([&] { return output().find("menu shown\n") != std::string::npos; },
                           "the program's menu handed to the extension"))
         << output();
-    // The menu hangs below the icon in the top bar, across its middle.
-    const auto placed = eval("const [ix, iy] = " + indicator() +
-                             ".get_transformed_position(); const [iw, ih] = " + indicator() +
-                             ".get_transformed_size(); const [mx, my] = " + indicator() +
-                             ".menu.box.get_transformed_position(); const [mw] = " + indicator() +
-                             ".menu.box.get_transformed_size(); `${mx <= ix + iw / 2 && ix + iw "
-                             "/ 2 < mx + mw} ${my - (iy + ih)}`");
+    // The menu hangs below the icon in the top bar, across its middle, once the shell has laid
+    // it out (until then its place is not a number).
+    const auto placement = [&] {
+        return eval("const [ix, iy] = " + indicator() +
+                    ".get_transformed_position(); const [iw, ih] = " + indicator() +
+                    ".get_transformed_size(); const [mx, my] = " + indicator() +
+                    ".menu.box.get_transformed_position(); const [mw] = " + indicator() +
+                    ".menu.box.get_transformed_size(); `${mx <= ix + iw / 2 && ix + iw "
+                    "/ 2 < mx + mw} ${my - (iy + ih)}`");
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = placement();
+            return now && now->find("NaN") == std::string::npos;
+        },
+        "the menu laid out"))
+        << placement().value_or("no answer");
+    const auto placed = placement();
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->substr(0, 5), "true ") << *placed;
     EXPECT_LE(std::abs(std::stoi(placed->substr(5))), 16) << *placed;
